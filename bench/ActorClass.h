@@ -2,16 +2,16 @@
 // the actors made of it (ended and taken out of their scene at the end).
 #pragma once
 
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/codegen/CodeGen.h"
-#include "script/codegen/Context.h"
-#include "script/codegen/ScriptLoad.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/script/codegen/ScriptLoad.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // compiler writes them.
 #pragma once
 
-#include "script/vm/Opcodes.h"
+#include "engine/script/vm/Opcodes.h"
 
 #include <vector>
 

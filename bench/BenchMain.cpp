@@ -1,6 +1,6 @@
 // The benchmark programs' entry: the engine is wired as the game wires it,
 // then the benchmarks named on the command line run.
-#include "engine/Services.h"
+#include "root/Services.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,20 +2,20 @@
 // the edge of its triangle (the path's corner from the first table); one
 // flock controller's update and its obstacle search among 200 actors; the
 // camera-view placement; a sub-step of 64 flocking enemies.
-#include "ai/FlockEx.h"
-#include "ai/GroupCtrl.h"
-#include "ai/GroupInfo.h"
-#include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
-#include "ai/NaviWorld.h"
+#include "game/ai/flock/FlockEx.h"
+#include "game/ai/groups/GroupCtrl.h"
+#include "game/ai/groups/GroupInfo.h"
+#include "game/ai/groups/GroupManager.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "game/ai/navi/NaviWorld.h"
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "scene/Scene.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/scene/Scene.h"
 #include "shared/NaviCache.h"
 
-#include "core/Random.h"
-#include "script/vm/Cell.h"
+#include "engine/core/Random.h"
+#include "engine/script/vm/Cell.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // The companion follower's hot paths: one update of the main tracker (which
 // computes both places) and of the second tracker, walking behind a leader
 // on a square mesh; the obstacle scan among 50 overlapping obstacle actors.
-#include "ai/FollowLeader.h"
-#include "ai/NaviWorld.h"
-#include "anim/Animate.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/vm/Cell.h"
+#include "game/ai/follow/FollowLeader.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/anim/Animate.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/Cell.h"
 #include "shared/NaviCache.h"
 
 #include <benchmark/benchmark.h>

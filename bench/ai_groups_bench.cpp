@@ -3,16 +3,16 @@
 // enemies; the worst case of the position search (every candidate rejected
 // at the last test, after 9 mesh tests); the coin step's sort of 64 enemies
 // with its random draws.
-#include "ai/GroupCtrl.h"
-#include "ai/GroupInfo.h"
-#include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
-#include "ai/NaviWorld.h"
-#include "core/Random.h"
+#include "game/ai/groups/GroupCtrl.h"
+#include "game/ai/groups/GroupInfo.h"
+#include "game/ai/groups/GroupManager.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Random.h"
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 #include "shared/NaviCache.h"
 
 #include <benchmark/benchmark.h>

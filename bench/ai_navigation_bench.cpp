@@ -6,14 +6,14 @@
 // one next-hop table of 2,048 nodes (heap search against the plain scan),
 // traced portals between 4,000 boundaries, shrinking a mesh of 10,000
 // boundaries, and generating a level of 4,096 source triangles.
-#include "ai/AdjacencyGraph.h"
-#include "ai/NaviGenStages.h"
-#include "ai/NaviLocator.h"
-#include "ai/NaviWorld.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
-#include "scene/Scene.h"
+#include "game/ai/navi/AdjacencyGraph.h"
+#include "game/ai/navi/NaviGenStages.h"
+#include "game/ai/navi/NaviLocator.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/scene/Scene.h"
 #include "shared/NaviCache.h"
 
 #include <benchmark/benchmark.h>

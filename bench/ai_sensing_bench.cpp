@@ -1,12 +1,12 @@
 // The sensing helpers' hot paths: one step of a 64-boid flock (the mate
 // search is quadratic), the view-cone test, the partner test and the
 // visibility walk up a node chain.
-#include "ai/ActorHelpers.h"
-#include "ai/Boids.h"
-#include "core/Random.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "game/ai/enemies/Boids.h"
+#include "engine/core/Random.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Group.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Group.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

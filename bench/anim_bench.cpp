@@ -1,13 +1,13 @@
 // The animation hot paths: a key controller's value on 100 keys, a transform
 // blended over four playing states, the player's update, one limb IK solve
 // and the morph mix in vertices per second.
-#include "anim/Animate.h"
-#include "anim/CombineCtrl.h"
-#include "anim/IKLimb.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MorpherMod.h"
-#include "anim/MultiCtrl.h"
-#include "scene/GeoArray.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/IKLimb.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MorpherMod.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/scene/GeoArray.h"
 
 #include <benchmark/benchmark.h>
 

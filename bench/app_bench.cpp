@@ -1,12 +1,12 @@
 // Application framework: the event system with many pending entries, whole
 // headless frames of an application without a scene, and the bloom pass.
-#include "app/Application.h"
-#include "app/PostProcess.h"
+#include "engine/app/Application.h"
+#include "engine/app/PostProcess.h"
 #include "platform/gfx/gfx.h"
 #include "platform/video/video.h"
-#include "core/EventSys.h"
-#include "app/Video.h"
-#include "render/DrawContext.h"
+#include "engine/core/EventSys.h"
+#include "engine/app/Video.h"
+#include "engine/render/DrawContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,8 +75,8 @@ static void BM_EmptySceneFrame(benchmark::State& state)
 BENCHMARK(BM_EmptySceneFrame);
 
 // Checksums: words and strings, in bytes per second.
-#include "app/Crc.h"
-#include "core/String.h"
+#include "engine/app/Crc.h"
+#include "engine/core/String.h"
 
 static void BM_CrcWords(benchmark::State& state)
 {
@@ -168,16 +168,16 @@ BENCHMARK(BM_BloomFrame640x448)->Unit(benchmark::kMillisecond);
 // the benchmarks, its textures loaded): clear, draw through a camera, copy
 // into the bitmap.
 
-#include "app/GlobalSettings.h"
-#include "app/RenderToBitmap.h"
-#include "core/Archive.h"
-#include "core/FS.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/RenderToBitmap.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
 #include "platform/disc/disc.h"
 #include "platform/gfx/gfx.h"
-#include "render/ReloadTextures.h"
-#include "render/ShaderFactory.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,10 +2,10 @@
 // 50,000 objects (about 20 MB), loading it beside building the same objects
 // by hand as the registry grows, and message dispatch through a handler
 // chain four classes deep.
-#include "core/Archive.h"
-#include "core/Msg.h"
-#include "scene/Group.h"
-#include "scene/Node.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Node.h"
 
 #include <benchmark/benchmark.h>
 

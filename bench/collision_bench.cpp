@@ -1,17 +1,17 @@
 // The collision world: the broad phase with many moving boxes, segment
 // traces against a large mesh with its box tree, building box trees, and a
 // physics world step over a large level mesh.
-#include "collision/ALBox.h"
-#include "collision/CylinderIsect.h"
-#include "collision/DebugState.h"
-#include "collision/Probes.h"
-#include "collision/SphereIsect.h"
-#include "collision/OdeWorld.h"
-#include "collision/Tracer.h"
-#include "core/Random.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/Probes.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/collision/Tracer.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
 
 #include <benchmark/benchmark.h>
 #include <ode/ode.h>

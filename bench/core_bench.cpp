@@ -1,8 +1,8 @@
 // Core object model: strings, arrays, registry lookups and the square root.
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Platform.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Platform.h"
+#include "engine/core/String.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Deep copies of object graphs: every object is looked up in the cloner's
 // instance map several times (shared references, weak back-pointers), so a
 // map that searched linearly would make these quadratic.
-#include "core/Cloner.h"
-#include "core/Ref.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Ref.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // File system: sequential group-stream reads (plain and compressed, beside a
 // plain zlib inflate of the same bytes), package lookup in a 20,000-entry
 // directory, and loading a 4 MB file from the disc folder.
-#include "core/FS.h"
-#include "core/FSRpk.h"
-#include "core/FSZstr.h"
-#include "core/GroupStreamWriter.h"
-#include "core/PackageWriter.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSRpk.h"
+#include "engine/core/FSZstr.h"
+#include "engine/core/GroupStreamWriter.h"
+#include "engine/core/PackageWriter.h"
 #include "platform/disc/disc.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Language tables: loading a large table (read, sort, duplicate check), tag
 // lookup, and a conversion that substitutes two variables.
-#include "core/IniFile.h"
-#include "core/lang.h"
+#include "engine/core/IniFile.h"
+#include "engine/core/lang.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Speed of the maths that scene updates run most: matrix products, box
 // transforms and quaternion interpolation.
-#include "core/Box.h"
-#include "core/Matrix.h"
-#include "core/Quat.h"
+#include "engine/core/Box.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Quat.h"
 
 #include <benchmark/benchmark.h>
 

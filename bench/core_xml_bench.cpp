@@ -2,10 +2,10 @@
 // the reference-path table that weak pointers are resolved against (a lookup
 // per weak pointer, so a table searched linearly would make the load
 // quadratic in the size of the file).
-#include "core/Log.h"
-#include "core/Ref.h"
-#include "core/WeakPtrTable.h"
-#include "core/XmlDeserializer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/WeakPtrTable.h"
+#include "engine/core/XmlDeserializer.h"
 
 #include <benchmark/benchmark.h>
 

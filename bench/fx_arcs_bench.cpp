@@ -4,20 +4,20 @@
 // gadget with its sphere query and eight player traces, and one step of an
 // explosion of 100 parts with their sphere responses. Times are per frame
 // or per step.
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
-#include "fx/Electricity.h"
-#include "fx/OneShaft.h"
-#include "fx/Shaft.h"
-#include "fx/TransformExplosion.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
+#include "game/fx/Electricity.h"
+#include "game/fx/OneShaft.h"
+#include "game/fx/Shaft.h"
+#include "game/fx/TransformExplosion.h"
 #include "game/physics/ExtraAlbox.h"
-#include "render/Material.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

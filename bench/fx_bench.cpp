@@ -5,13 +5,13 @@
 // table for particle lifetimes up to 300 frames.
 #include "ScreenSetup.h"
 
-#include "fx/LinearCtrl.h"
-#include "fx/Particle.h"
-#include "fx/ParticleGeometry.h"
-#include "fx/PrtCtrl.h"
+#include "game/fx/LinearCtrl.h"
+#include "game/fx/Particle.h"
+#include "game/fx/ParticleGeometry.h"
+#include "game/fx/PrtCtrl.h"
 #include "platform/gfx/gfxStats.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
 
 #include <benchmark/benchmark.h>
 

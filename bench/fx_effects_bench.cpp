@@ -2,15 +2,15 @@
 // six lights' multiplier curves (a day of 24 keys each), and the view-switch
 // installer rebuilding a 500-node actor (50 groups of a prefixed pair and
 // seven other meshes).
-#include "anim/Animate.h"
-#include "anim/LeafCtrl.h"
-#include "fx/LightControl.h"
-#include "fx/ViewSwitch.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/LeafCtrl.h"
+#include "game/fx/LightControl.h"
+#include "game/fx/ViewSwitch.h"
 #include "game/shell/LevelList.h"
-#include "scene/Light.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

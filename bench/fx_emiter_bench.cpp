@@ -9,15 +9,15 @@
 // for callgrind on the game itself, not for this program.
 #include "ScreenSetup.h"
 
-#include "core/Random.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/ParticleSet.h"
-#include "fx/PrtCtrl.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/PrtLookUp.h"
-#include "scene/Observer.h"
-#include "scene/Transform.h"
+#include "engine/core/Random.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/ParticleSet.h"
+#include "game/fx/PrtCtrl.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/PrtLookUp.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Transform.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,22 +6,22 @@
 // manager's follow step after a scene update (the sky actor moved onto the
 // camera and its dome, two cloud layers and sun brought up to date).
 
-#include "app/Application.h"
-#include "collision/ALBox.h"
-#include "core/Box.h"
-#include "core/Factory.h"
-#include "fx/FootPrints.h"
-#include "fx/SkyManager.h"
-#include "fx/Rain.h"
-#include "fx/Snow.h"
-#include "fx/WaterCircles.h"
-#include "scene/Group.h"
-#include "scene/Observer.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Application.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Box.h"
+#include "engine/core/Factory.h"
+#include "game/fx/FootPrints.h"
+#include "game/fx/SkyManager.h"
+#include "game/fx/Rain.h"
+#include "game/fx/Snow.h"
+#include "game/fx/WaterCircles.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

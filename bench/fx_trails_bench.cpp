@@ -3,15 +3,15 @@
 // each copy), and one update of the spark curves with 3 instances of 2
 // carriers each in flight (curve points and blends). Both are small; the
 // figures say what a frame pays for one gadget.
-#include "app/Application.h"
-#include "core/Factory.h"
-#include "fx/Lisajoux.h"
-#include "fx/OMB.h"
-#include "fx/ParticleEmiter.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Application.h"
+#include "engine/core/Factory.h"
+#include "game/fx/Lisajoux.h"
+#include "game/fx/OMB.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 //
 // The path camera's per-frame search on a spline: evaluations per call
 // against its bound, and time per call.
-#include "collision/ALBox.h"
+#include "engine/collision/ALBox.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraIsect.h"
 #include "game/camera/CameraResponse.h"
@@ -25,13 +25,13 @@
 #include "game/camera/PathCamCtrl.h"
 #include "game/camera/SnowCameraCtrl.h"
 #include "game/riding/HorseCameraCtrl.h"
-#include "render/Material.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

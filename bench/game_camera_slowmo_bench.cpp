@@ -2,9 +2,9 @@
 // sub-step (nanoseconds): with nothing tracked, and with an enemy tracked
 // and the leader dead. No game (and so no hero) runs here, so the enemy's
 // distance, a handful of multiplications, is not part of the figure.
-#include "app/Application.h"
+#include "engine/app/Application.h"
 #include "game/camera/SlowMotionCtrl.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

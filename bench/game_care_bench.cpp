@@ -2,18 +2,18 @@
 // scripts may poll every frame on a 512 x 512 layer, the dirt colours of a
 // whole layer, the hose's washing of one hit and one stream step with 49
 // drops traced against a flank.
-#include "collision/ALBox.h"
-#include "core/Box.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Box.h"
 #include "game/care/LayerTextureModifier.h"
 #include "game/care/WaterStreamEffect.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,24 +4,24 @@
 // combat's sweep, hurt and message round (below); the fire-position
 // post-update, the throwers' target searches and the projectile pool (at
 // the end).
-#include "collision/ALBox.h"
-#include "game/combat/AttackSphere.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/EnemyKiller.h"
-#include "game/combat/FirePosMaster.h"
-#include "game/combat/GenericIsectAction.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/TraceGadget.h"
-#include "game/combat/ZunKiller.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "game/combat/melee/AttackSphere.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/melee/EnemyKiller.h"
+#include "game/combat/throwers/FirePosMaster.h"
+#include "game/combat/melee/GenericIsectAction.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/melee/TraceGadget.h"
+#include "game/combat/melee/ZunKiller.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,9 +171,9 @@ BENCHMARK(BM_UpdateAllObjectsAround100)->Unit(benchmark::kMicrosecond);
 // throwable (its two Runge-Kutta passes); the raft's and the falling prop's
 // updates.
 
-#include "game/combat/FloatObject.h"
-#include "game/combat/Gravitation.h"
-#include "game/combat/ThrowableObject.h"
+#include "game/combat/thrown/FloatObject.h"
+#include "game/combat/thrown/Gravitation.h"
+#include "game/combat/thrown/ThrowableObject.h"
 
 namespace
 {
@@ -467,12 +467,12 @@ BENCHMARK(BM_EggsGc64)->Unit(benchmark::kNanosecond);
 // sphere query) with a player in its cone, and one update of the menhir's
 // sweep through the air.
 
-#include "anim/Animate.h"
-#include "game/combat/Magnet.h"
-#include "game/combat/Menhir.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "game/combat/ScorpionAttack.h"
-#include "game/combat/TrackerHelper.h"
+#include "engine/anim/Animate.h"
+#include "game/combat/mp/Magnet.h"
+#include "game/combat/mp/Menhir.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/combat/mp/ScorpionAttack.h"
+#include "game/combat/mp/TrackerHelper.h"
 #include "game/physics/ExtraAlbox.h"
 
 static void BM_BotBrainBeginScan10000(benchmark::State& state)

@@ -2,11 +2,11 @@
 // heroes' managers in one sub-step (timers, the held item's count-down, the
 // remote players' weapon bytes, the server's drains and chariot ticks), and
 // the merge of a received block of 20 item counts.
-#include "anim/Animate.h"
-#include "game/combat/PowerUpManagerMP.h"
+#include "engine/anim/Animate.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 #include "game/shell/LevelList.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

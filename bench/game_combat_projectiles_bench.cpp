@@ -2,17 +2,17 @@
 // (three sphere positions each) and of 100 flying eggs (one sphere of 200
 // each) over a yard of 64 wall pieces, and a glove bullet's player test
 // against 8 players.
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "game/combat/FlyingEgg.h"
-#include "game/combat/GloveBullet.h"
-#include "game/combat/WaterBullet.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "game/combat/projectiles/FlyingEgg.h"
+#include "game/combat/projectiles/GloveBullet.h"
+#include "game/combat/projectiles/WaterBullet.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,14 +2,14 @@
 // time-out check and the target indicator, which searches the throwers'
 // list of 100 egg targets for the nearest one inside the aiming cone. One
 // iteration is one sub-step.
-#include "anim/Animate.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/ObjectThrower.h"
-#include "game/combat/ObjectThrowerPool.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/smashing/ObjectThrower.h"
+#include "game/combat/smashing/ObjectThrowerPool.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

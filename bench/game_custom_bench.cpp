@@ -4,14 +4,14 @@
 // the longest stretch of work between two yields of the controller (which
 // must stay near 10 ms so that music and input keep going).
 #include "assets/Banks.h"
-#include "core/Box.h"
+#include "engine/core/Box.h"
 #include "game/custom/CustomisationController.h"
 #include "game/custom/CustomizationBank.h"
-#include "core/FS.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/FS.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,20 +5,20 @@
 
 #include "platform/gfx/gfxStats.h"
 
-#include "app/HomeMenu.h"
+#include "engine/app/HomeMenu.h"
 #include "game/custom/HorseAndRiderOnOrtho.h"
 #include "levels/gallery/Meshes.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/DrawModel.h"
-#include "render/Material.h"
-#include "scene/Environment.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/DrawModel.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

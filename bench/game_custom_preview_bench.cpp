@@ -4,18 +4,18 @@
 // shared media and the copy into that bitmap, in milliseconds; a frame has
 // 16.7 ms, and the screen renders at most one preview a frame.
 #include "assets/Banks.h"
-#include "app/RenderToBitmap.h"
-#include "core/Box.h"
-#include "core/FS.h"
+#include "engine/app/RenderToBitmap.h"
+#include "engine/core/Box.h"
+#include "engine/core/FS.h"
 #include "game/custom/CustomisationController.h"
 #include "game/custom/CustomizationBank.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "scene/Observer.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

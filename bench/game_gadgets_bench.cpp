@@ -2,16 +2,16 @@
 // evaluation (several hundred bones a frame), a model rebuild through a
 // chain of three matrix operations on one xform, and the neck and head
 // look-at updates of 50 actors in one sub-step.
-#include "anim/Animate.h"
-#include "anim/ExtraRotMultiCtrl.h"
-#include "game/gadgets/LookAtMeZun.h"
-#include "game/gadgets/NeckCtrl.h"
-#include "game/gadgets/PadLookAtCtrl.h"
-#include "render/DrawContext.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/models/Model.h"
-#include "script/models/ModelCache.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "game/gadgets/look/LookAtMeZun.h"
+#include "game/gadgets/look/NeckCtrl.h"
+#include "game/gadgets/look/PadLookAtCtrl.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/Model.h"
+#include "engine/script/models/ModelCache.h"
 
 #include <benchmark/benchmark.h>
 

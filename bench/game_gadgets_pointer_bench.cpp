@@ -2,18 +2,18 @@
 // modifier over 10,000 vertices (two sines a vertex, no heap allocation),
 // one pointer pick through a level of 5,000 colliders, and the application's
 // post-update pass with 200 links and 200 transform copies.
-#include "collision/ALBox.h"
-#include "core/Random.h"
-#include "game/gadgets/CopyXform.h"
-#include "game/gadgets/LinkToObject.h"
-#include "game/gadgets/MouseInteraction.h"
-#include "game/gadgets/WindEffect.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Random.h"
+#include "game/gadgets/attach/CopyXform.h"
+#include "game/gadgets/attach/LinkToObject.h"
+#include "game/gadgets/attach/MouseInteraction.h"
+#include "game/gadgets/attach/WindEffect.h"
 #include "game/input/PadGadget.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,17 +4,17 @@
 // counts of the two bounded searches (projecting a point onto the route and
 // the physics' moves along it), which the bounds of 10,000 steps must exceed
 // by far; the step counts on the demo disc's route ride as well.
-#include "anim/Animate.h"
-#include "core/Archive.h"
-#include "core/FS.h"
-#include "core/Platform.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "game/gadgets/SplineExtension.h"
-#include "game/gadgets/SplineWalk.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "game/gadgets/routes/SplineExtension.h"
+#include "game/gadgets/routes/SplineWalk.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // its nodes from a level of 20,000 nodes, and one pooled effect played and
 // freed (physics impacts and footprints play often; heap allocations are
 // counted per play and must stay 0).
-#include "game/gadgets/AddFX.h"
-#include "game/gadgets/NodeContainer.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "game/gadgets/spawn/AddFX.h"
+#include "game/gadgets/spawn/NodeContainer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

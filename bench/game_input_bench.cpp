@@ -2,17 +2,17 @@
 // eight players updated for one sub-step (ns per actor, with the blocks the
 // global allocation operators took per update), and the button finder that
 // the pad gadget runs over a script's handlers at begin.
-#include "anim/Animate.h"
-#include "app/InputManager.h"
-#include "core/Ref.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Ref.h"
 #include "game/input/Accelerometer.h"
 #include "game/input/PadGadget.h"
 #include "platform/os/os.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "script/classes/When.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/classes/When.h"
 
 #include <benchmark/benchmark.h>
 

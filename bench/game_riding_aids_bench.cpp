@@ -4,17 +4,17 @@
 // frame with 30 arrows (microseconds) and its path sampling for a course of
 // 20 obstacles (milliseconds, once per level load); the stars manager's
 // frame with a row of 100 stars (microseconds).
-#include "anim/Animate.h"
+#include "engine/anim/Animate.h"
 #include "game/riding/HorseAccessControl.h"
 #include "game/riding/HorseOpponent.h"
 #include "game/riding/JumpingGroundIndicator.h"
 #include "game/riding/StarsManager.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Spline.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "core/Factory.h"
-#include "scene/Transform.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/core/Factory.h"
+#include "engine/scene/Transform.h"
 
 #include "ActorClass.h"
 

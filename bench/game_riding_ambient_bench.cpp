@@ -3,20 +3,20 @@
 // other animal), a swarm of 200 butterflies flown one frame (microseconds),
 // an agent's choice among 500 registered places (microseconds), and the
 // grass thickened at level start, 100 meshes times 5 layers (milliseconds).
-#include "anim/Animate.h"
-#include "core/Random.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Random.h"
 #include "game/riding/AutonomusAgent.h"
 #include "game/riding/Butterflies.h"
 #include "game/riding/GrassReplicator.h"
 #include "game/riding/HorseBoids.h"
 #include "game/shell/GameApplication.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "scene/Transform.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/scene/Transform.h"
 
 #include "ActorClass.h"
 

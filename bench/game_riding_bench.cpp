@@ -9,25 +9,25 @@
 // (microseconds), the jump-zone pass of five horses over the course in a
 // frame (microseconds), and the ground outline of every zone, 16 traces an
 // obstacle (milliseconds).
-#include "collision/ALBox.h"
-#include "collision/OdeWorld.h"
-#include "core/Random.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/Random.h"
 #include "game/riding/SplineSearch.h"
 #include "game/riding/ode_horse.h"
-#include "scene/Spline.h"
+#include "engine/scene/Spline.h"
 #include <ode/ode.h>
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/codegen/CodeGen.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,16 +4,16 @@
 // (nanoseconds).
 #include "game/riding/ForeTop.h"
 #include "game/riding/Tail.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/codegen/CodeGen.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,13 +13,13 @@
 // and actor switches) is left out. The saves go to a temporary folder that
 // is removed at the end.
 #include "assets/Banks.h"
-#include "core/Box.h"
+#include "engine/core/Box.h"
 #include "game/camera/Camera.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
 #include "ScreenSetup.h"
-#include "app/GlobalSettings.h"
-#include "core/TempArea.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/TempArea.h"
 #include "game/screens/PhotoCamera.h"
 #include "game/screens/UIPhotoViewer.h"
 #include "game/screens/UISlotSelection.h"
@@ -28,10 +28,10 @@
 #include "game/shell/LevelList.h"
 #include "game/shell/MemoryCard.h"
 #include "platform/save/save.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // Scripted game flow: event delivery through a 1,000-node flow diagram
 // (events per second), loading a 500-object diagram (ms), and applying a
 // level property file to 500 actors (ms).
-#include "core/FS.h"
-#include "core/NgEventSys.h"
+#include "engine/core/FS.h"
+#include "engine/core/NgEventSys.h"
 #include "game/shell/LevelProps.h"
 #include "game/shell/NgDiagramGadget.h"
 #include "game/shell/NgNodes.h"
 #include "platform/disc/disc.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

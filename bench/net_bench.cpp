@@ -2,13 +2,13 @@
 // frame, with the bytes of an average packet), a client applying a packet
 // of 450 actor deltas (us per packet), a replay of seven predicted moves
 // (us per replay) and the level checksum of 450 actors (us, once a level).
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
-#include "net/NetDemo.h"
-#include "net/NetMgr.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "game/net/NetDemo.h"
+#include "game/net/NetMgr.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -75,7 +75,7 @@ void BM_WriteShot(benchmark::State& state)
     state.SetLabel(old ? "default level and filters" : level == 0 ? "stored" : "level 1, unfiltered");
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
-    if (!readFrame(std::string(ENGINE_SOURCE_DIR) + "/tests/scene/data/demo_frame.png", rgb, w, h))
+    if (!readFrame(std::string(ENGINE_SOURCE_DIR) + "/tests/engine/scene/data/demo_frame.png", rgb, w, h))
     {
         state.SkipWithError("no demo frame");
         return;

@@ -1,8 +1,8 @@
 // Draw context: frustum tests of spheres and boxes, and the modelview stack's
 // push, multiply and pop that every transform node pays.
-#include "core/Box.h"
-#include "core/Random.h"
-#include "render/DrawContext.h"
+#include "engine/core/Box.h"
+#include "engine/core/Random.h"
+#include "engine/render/DrawContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // Bitmaps: tile conversion for the graphics processor, the quantiser, DXT1
 // compression, TGA and BMP decoding, and a resource-cache lookup.
-#include "core/Factory.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "render/GCTexture.h"
-#include "render/ImageLoad.h"
-#include "render/Quantizer.h"
-#include "render/Texture.h"
+#include "engine/core/Factory.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/GCTexture.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Quantizer.h"
+#include "engine/render/Texture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,7 +196,7 @@ static void BM_Dxt1GetPixel(benchmark::State& state)
 BENCHMARK(BM_Dxt1GetPixel);
 
 // The shader adapter's rim lookup: 128 x 128 texels, rebuilt with every level.
-#include "render/ShaderAdapter.h"
+#include "engine/render/ShaderAdapter.h"
 
 static void BM_RimLookupBuild(benchmark::State& state)
 {

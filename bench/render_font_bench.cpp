@@ -1,9 +1,9 @@
 // Fonts: glyphs drawn per second (plain, with the drop shadow, with the
 // outline), and the cost of taking one line off a 200-character text.
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
 
 #include <benchmark/benchmark.h>
 

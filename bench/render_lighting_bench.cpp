@@ -3,20 +3,20 @@
 // of drawing through an environment, and a lit frame of boxes.
 #include "ScreenSetup.h"
 
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/MaterialState.h"
-#include "render/MatrixStack.h"
-#include "render/MiniMatrix.h"
-#include "render/ShadowVolume.h"
-#include "render/Skinning.h"
-#include "scene/Billboard.h"
-#include "scene/Environment.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Light.h"
-#include "scene/TriMesh.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/render/MiniMatrix.h"
+#include "engine/render/ShadowVolume.h"
+#include "engine/render/Skinning.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/TriMesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 // material and when most are redundant, one shader procedure alone, and the
 // software fill of "Base1" and "Composite3" materials.
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderFactory.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/Texture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,8 +143,8 @@ BENCHMARK(BM_ShaderFill)->Arg(1)->Arg(3);
 // A frame of the demo level (the disc the build writes beside the benchmarks)
 // drawn through the draw context into a 640 x 480 frame, both passes.
 
-#include "core/Archive.h"
-#include "scene/Scene.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Scene.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,10 +1,10 @@
 // The camera's share of a frame: the portal walk over a level of 32 cells,
 // the culled two-pass traversal of a 10,000-node tree, and the rebuild of
 // the frustum planes.
-#include "core/Box.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/core/Box.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,16 +3,16 @@
 // step with many candidate actors.
 #include "ScreenSetup.h"
 
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "scene/WSGroup.h"
-#include "scene/Zone.h"
-#include "scene/egeo.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/WSGroup.h"
+#include "engine/scene/Zone.h"
+#include "engine/scene/egeo.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,17 +1,17 @@
 // The level load pipeline: uploading proxies, drawing instanced grass (the
 // processor's share), splitting a large skin by the bone limit and reordering
 // a skinned geo set's vertices by their bones.
-#include "core/Matrix.h"
-#include "render/DrawContext.h"
-#include "scene/BoneReorder.h"
-#include "scene/BoneSplitter.h"
-#include "scene/GeoSet.h"
-#include "scene/MultiTransform.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/BoneReorder.h"
+#include "engine/scene/BoneSplitter.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <benchmark/benchmark.h>
 

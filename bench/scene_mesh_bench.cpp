@@ -2,11 +2,11 @@
 // drawing many small meshes a frame through their compiled lists.
 #include "ScreenSetup.h"
 
-#include "core/Archive.h"
-#include "render/DrawContext.h"
-#include "scene/GeoSet.h"
-#include "scene/MeshRecordWriter.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/MeshRecordWriter.h"
+#include "engine/scene/TriMesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The scene tree's hot paths: one update sub-step of a large tree, a search
 // by name over it, and the lazy bound refresh after leaves move.
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,17 +5,17 @@
 // one state). Each loop run reports both times per iteration and their
 // ratio (engine / Lua: 1 or less means the engine is at least as fast);
 // without Lua 5.4 at build time the comparison is skipped with a message.
-#include "core/Ref.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/actor/Actor.h"
-#include "script/codegen/CodeGen.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/Ref.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // The script front end: tokens per second through the scanner and the
 // preprocessor over a 10,000-line corpus with includes and macros, parse time
 // per 1,000 source lines, and symbol-table lookups per second.
-#include "core/FS.h"
-#include "core/Platform.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/Preprocessor.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/SymbolTable.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/Preprocessor.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/SymbolTable.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
 
 #include <benchmark/benchmark.h>
 

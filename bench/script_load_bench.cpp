@@ -1,12 +1,12 @@
 // Script loading: compiling the demo disc's scripts from their sources (the
 // base chains and the dependency between the two actors in one batch), and
 // the cache hit that every later load of a script takes.
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Platform.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "script/codegen/Context.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Script runtime: interpreter throughput, call overhead, the per-sub-step
 // update of many actors, and status and send dispatch.
-#include "core/Ref.h"
-#include "script/actor/Actor.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "core/Gadget.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/Ref.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 
 #include "BenchCode.h"
 
@@ -160,8 +160,8 @@ BENCHMARK(BM_StatusAndSend);
 
 // --- State machine -----------------------------------------------------------------
 
-#include "core/Msg.h"
-#include "script/classes/When.h"
+#include "engine/core/Msg.h"
+#include "engine/script/classes/When.h"
 
 namespace
 {
@@ -266,10 +266,10 @@ BENCHMARK(BM_ShiftBetweenSiblings);
 
 // --- Sessions, node paths and native calls ---------------------------------------------
 
-#include "scene/Group.h"
-#include "script/gadgets/MathHelpers.h"
-#include "script/vm/NativeMember.h"
-#include "script/classes/NodeRefLinker.h"
+#include "engine/scene/Group.h"
+#include "engine/script/gadgets/MathHelpers.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/classes/NodeRefLinker.h"
 
 // Session begin (and end) of an actor whose root declares 30 gadgets and 10
 // node references resolved by path below it.
@@ -355,15 +355,15 @@ static void BM_NativeCallClamp(benchmark::State& st)
 BENCHMARK(BM_NativeCallClamp);
 // Actor assembly: a base of 30 bones and a list of 50 clips, each moving
 // every bone, written to a disc folder by the archive writer.
-#include "anim/AnimClip.h"
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "core/FS.h"
-#include "core/Factory.h"
+#include "engine/anim/AnimClip.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
 #include "platform/disc/disc.h"
-#include "scene/Transform.h"
-#include "script/actor/ActorAssembly.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/ActorAssembly.h"
 
 #include <filesystem>
 #include <fstream>

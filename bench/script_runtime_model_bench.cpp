@@ -1,19 +1,19 @@
 // Shared character models: the skin palette of a 60-bone skeleton, the model
 // cache's rebuild of a 60-xform skeleton for one actor and for 100 actors a
 // frame, and loading a 200-transform model archive.
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
 #include "platform/disc/disc.h"
-#include "render/DrawContext.h"
-#include "scene/GeoSet.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/Pivot.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/models/Model.h"
-#include "script/models/ModelCache.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/models/Model.h"
+#include "engine/script/models/ModelCache.h"
 
 #include <benchmark/benchmark.h>
 

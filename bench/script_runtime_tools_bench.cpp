@@ -1,13 +1,13 @@
 // Script runtime tooling over compiled code: the deadlock check every
 // compiled script passes, the code listing and the script dump.
-#include "core/Ref.h"
-#include "script/classes/DeadlockDetector.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/classes/ScriptDumper.h"
-#include "script/classes/When.h"
+#include "engine/core/Ref.h"
+#include "engine/script/classes/DeadlockDetector.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ScriptDumper.h"
+#include "engine/script/classes/When.h"
 
 #include "BenchCode.h"
 

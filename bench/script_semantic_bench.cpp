@@ -2,19 +2,19 @@
 // interface, the first semantic pass and both passes per 1,000 source lines,
 // and overload
 // resolution over a method table of 200 slots.
-#include "core/Object.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/ExtractEnumMsg.h"
-#include "script/compiler/FeatureList.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/codegen/Check1.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
+#include "engine/core/Object.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/ExtractEnumMsg.h"
+#include "engine/compiler/FeatureList.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/codegen/Check1.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,19 +5,19 @@
 // at least as fast), beside the plain decoder on the same code. Also the
 // cost of translating code for the interpreter (per 1,000 bytes) and the
 // memory a translated function takes.
-#include "core/Ref.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/codegen/CodeGen.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/gadgets/ScriptPackage.h"
-#include "script/vm/ExecObserver.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Translate.h"
+#include "engine/core/Ref.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/gadgets/ScriptPackage.h"
+#include "engine/script/vm/ExecObserver.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Translate.h"
 
 #include <benchmark/benchmark.h>
 

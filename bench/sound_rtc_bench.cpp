@@ -2,8 +2,8 @@
 // step (300 elements, each with a position and a slerped rotation, the
 // camera's cut test included), and taking a sub-packet into the frame ring
 // with its byte-order pass (bytes per second).
-#include "sound/RtcFile.h"
-#include "sound/RtcFormat.h"
+#include "game/sound/RtcFile.h"
+#include "game/sound/RtcFormat.h"
 
 #include <benchmark/benchmark.h>
 

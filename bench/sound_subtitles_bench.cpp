@@ -2,10 +2,10 @@
 // pieces with the built-in text font, as the subtitle screen does once when
 // it begins (reported per 100 tags). A third of the texts fit one line, a
 // third two, and a third need splitting at their sentence ends.
-#include "core/TextFileReader.h"
-#include "core/lang.h"
-#include "render/Font.h"
-#include "sound/Movie.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/core/lang.h"
+#include "engine/render/Font.h"
+#include "game/sound/Movie.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,22 +1,22 @@
 // The scene preparation tools: the instanced meshes' frame refresh, the
 // visibility cells of a level's instances, the proxy conversion and the
 // scene dump.
-#include "core/Archive.h"
-#include "core/FS.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
 #include "platform/disc/disc.h"
-#include "render/Material.h"
-#include "render/Skinning.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Light.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "tools/LevelLoadPasses.h"
-#include "tools/MeshInstanceMgr.h"
-#include "tools/SceneDumper.h"
+#include "engine/render/Material.h"
+#include "engine/render/Skinning.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "game/tools/LevelLoadPasses.h"
+#include "game/tools/MeshInstanceMgr.h"
+#include "game/tools/SceneDumper.h"
 
 #include <benchmark/benchmark.h>
 

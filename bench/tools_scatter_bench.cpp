@@ -1,21 +1,21 @@
 // The plant scatter: a whole run (5,000 grasses and 500 flowers over a
 // terrain of 64,800 triangles, the colour texture included) and the colour
 // texture's sampling alone at 128 x 128 texels of 4 ground queries.
-#include "core/FS.h"
-#include "core/Factory.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
 #include "platform/disc/disc.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Material.h"
-#include "render/Shader.h"
-#include "render/ShaderFactory.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/MultiTransform.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "tools/GrassScatter.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "game/tools/GrassScatter.h"
 
 #include <benchmark/benchmark.h>
 

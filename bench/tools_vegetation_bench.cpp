@@ -1,19 +1,19 @@
 // The vegetation and detail gadgets: the detail levels' switch after a
 // scene update for 1,000 actors, and the tree lighting bake of 1,000
 // billboards under 8 lights.
-#include "app/Application.h"
-#include "render/Material.h"
-#include "scene/Billboard.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Light.h"
-#include "scene/Observer.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "tools/LODSetter.h"
-#include "tools/PrecomputeTreeStaticLighting.h"
+#include "engine/app/Application.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "game/tools/LODSetter.h"
+#include "game/tools/PrecomputeTreeStaticLighting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,18 +1,18 @@
 // The HUD: gauge rewrites (ns per evalState; the ring rewrites on every
 // call, the bars only when their value changed), ten counters updated in a
 // frame (each builds its text), and a radar frame with 128 targets.
-#include "core/Ref.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UICounter.h"
-#include "ui/UIEffects.h"
-#include "ui/UIGauges.h"
-#include "ui/UIImage.h"
-#include "ui/UIRadar.h"
-#include "ui/UITextArea.h"
-#include "ui/UIXrefNode.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UICounter.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIGauges.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRadar.h"
+#include "engine/ui/UITextArea.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <benchmark/benchmark.h>
 

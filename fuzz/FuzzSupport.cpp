@@ -1,10 +1,10 @@
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "engine/Services.h"
-#include "core/Object.h"
-#include "core/RingRelease.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "root/Services.h"
+#include "engine/core/Object.h"
+#include "engine/core/RingRelease.h"
 #include "platform/disc/disc.h"
 
 #include <cstdio>

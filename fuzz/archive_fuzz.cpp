@@ -9,9 +9,9 @@
 // Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
+#include "engine/core/Archive.h"
 #include "game/shell/ValidateEverything.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,10 +3,10 @@
 // the contact is applied or ignored, never read out of the list.
 #include "FuzzSupport.h"
 
-#include "core/Msg.h"
-#include "core/Ref.h"
-#include "game/combat/AttackSphere.h"
-#include "scene/Forest.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
+#include "game/combat/melee/AttackSphere.h"
+#include "engine/scene/Forest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // sampled, converted and uploaded.
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
-#include "render/Bitmap.h"
-#include "render/Texture.h"
+#include "engine/core/Archive.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Texture.h"
 
 #include <cstddef>
 #include <cstdint>

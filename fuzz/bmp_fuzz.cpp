@@ -2,8 +2,8 @@
 // palette and back.
 #include "FuzzSupport.h"
 
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,13 +5,13 @@
 // over it.
 #include "FuzzSupport.h"
 
-#include "script/vm/CodeAction2.h"
-#include "script/classes/DeadlockDetector.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "sound/TagCheckerInterface.h"
+#include "engine/script/vm/CodeAction2.h"
+#include "engine/script/classes/DeadlockDetector.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "game/sound/TagCheckerInterface.h"
 
 #include <cstdint>
 #include <ostream>

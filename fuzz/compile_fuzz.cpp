@@ -10,12 +10,12 @@
 //   compile_fuzz -max_len=262144 corpus
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/scan.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // (full and fast) into an output the size its bank asks for, bounded.
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
+#include "engine/core/Archive.h"
 #include "game/custom/CustomisationController.h"
 #include "game/custom/CustomizationBank.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // everywhere the header's width reaches.
 #include "FuzzSupport.h"
 
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/audio/audio.h"
-#include "sound/gcadpcm.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // field of every editable kind, applied on the first pass and on a restart.
 #include "FuzzSupport.h"
 
-#include "script/actor/Actor.h"
-#include "script/vm/ExtType.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // laid out as letter quads with it. The input's last bytes are the text.
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
-#include "core/Point.h"
-#include "render/Font.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Point.h"
+#include "engine/render/Font.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // naming the file.
 #include "FuzzSupport.h"
 
-#include "core/TextFileReader.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "tools/GrassScatter.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "game/tools/GrassScatter.h"
 
 #include <cstddef>
 #include <cstdint>

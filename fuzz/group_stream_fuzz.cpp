@@ -10,8 +10,8 @@
 // Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/FSZstr.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSZstr.h"
 
 #include <cstdint>
 #include <cstdio>

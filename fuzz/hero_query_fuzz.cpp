@@ -6,15 +6,15 @@
 // Its starting corpus is the mesh target's (written by fuzz_seeds).
 #include "FuzzSupport.h"
 
-#include "collision/ALBox.h"
-#include "core/Archive.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Archive.h"
 #include "game/physics/HShape.h"
 #include "game/physics/SphereResponse.h"
 #include "game/physics/TavikIA.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,14 +4,14 @@
 // length and the edge index against the count before anything is applied.
 #include "FuzzSupport.h"
 
-#include "collision/ALBox.h"
-#include "core/Ref.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Ref.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
 #include "game/physics/SpringTrunk.h"
-#include "scene/Geometry.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 #include <cstdint>

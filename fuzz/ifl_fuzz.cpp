@@ -2,10 +2,10 @@
 // its frames looked up beside it (one real frame image, fx/a.tga, exists).
 #include "FuzzSupport.h"
 
-#include "app/GlobalSettings.h"
-#include "render/Bitmap.h"
-#include "render/ImageList.h"
-#include "render/ImageLoad.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageList.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // checked for duplicates and every entry converted.
 #include "FuzzSupport.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 
 #include <cstddef>
 #include <cstdint>

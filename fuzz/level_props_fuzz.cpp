@@ -3,10 +3,10 @@
 // Seeds: the demo disc's property files (fuzz/seeds.cpp).
 #include "FuzzSupport.h"
 
-#include "core/XmlDocument.h"
+#include "engine/core/XmlDocument.h"
 #include "game/shell/LevelProps.h"
 #include "game/shell/NgDiagramGadget.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 #include <cstdint>

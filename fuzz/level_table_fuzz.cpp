@@ -3,7 +3,7 @@
 // game makes of a level.
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // Its starting corpus is written by fuzz_seeds at build time.
 #include "FuzzSupport.h"
 
-#include "core/Archive.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cstdint>
 #include <cstdlib>

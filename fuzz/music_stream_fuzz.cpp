@@ -5,8 +5,8 @@
 // so a short, odd-sized or oversized input shows any read past a slot.
 #include "FuzzSupport.h"
 
-#include "sound/SoundDeviceWii.h"
-#include "sound/musicDriverWii.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/musicDriverWii.h"
 
 #include <cstddef>
 #include <cstdint>

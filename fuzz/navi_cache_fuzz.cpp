@@ -6,10 +6,10 @@
 // fixtures' caches and the demo yard's).
 #include "FuzzSupport.h"
 
-#include "ai/NaviLocator.h"
-#include "ai/NaviWorld.h"
-#include "scene/GeoArray.h"
-#include "scene/Scene.h"
+#include "game/ai/navi/NaviLocator.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Scene.h"
 
 #include <cstdint>
 

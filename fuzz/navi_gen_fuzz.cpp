@@ -5,13 +5,13 @@
 // of its fatal texts, never a crash, overrun or hang.
 #include "FuzzSupport.h"
 
-#include "ai/NaviWorld.h"
-#include "render/Material.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cstdint>
 #include <cstring>

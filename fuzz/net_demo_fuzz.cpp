@@ -2,9 +2,9 @@
 // replayed record by record.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "net/NetDemo.h"
-#include "net/NetMgr.h"
+#include "engine/core/FS.h"
+#include "game/net/NetDemo.h"
+#include "game/net/NetMgr.h"
 #include "platform/save/save.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 
 #include "game/shell/LevelList.h"
-#include "net/NetDemo.h"
-#include "net/NetMgr.h"
+#include "game/net/NetDemo.h"
+#include "game/net/NetMgr.h"
 
 #include <cstddef>
 #include <cstdint>

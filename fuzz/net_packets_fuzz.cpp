@@ -5,14 +5,14 @@
 // power-up manager's blocks; 3: the manager's replication record.
 #include "FuzzSupport.h"
 
-#include "game/combat/PowerUpManagerMP.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 #include "game/shell/LevelList.h"
-#include "net/NetDemo.h"
-#include "net/NetMgr.h"
-#include "net/Wire.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "game/net/NetDemo.h"
+#include "game/net/NetMgr.h"
+#include "game/net/Wire.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstddef>
 #include <cstdint>

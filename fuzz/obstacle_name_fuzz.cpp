@@ -3,8 +3,8 @@
 // any three floats. A name either gives three sizes above zero or none.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/String.h"
+#include "engine/core/FS.h"
+#include "engine/core/String.h"
 #include "game/riding/ode_horse.h"
 
 #include <cstddef>

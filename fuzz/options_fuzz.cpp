@@ -1,8 +1,8 @@
 // The options file over arbitrary text, merged with a short command line.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/OptionsFile.h"
+#include "engine/core/FS.h"
+#include "engine/core/OptionsFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // entry is found by name, read in two parts and sought within.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/FSRpk.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSRpk.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "game/screens/UIPhotoViewer.h"
 #include "game/shell/SaveGame.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,9 +4,9 @@
 // Seeds: fuzz/seeds.cpp.
 #include "FuzzSupport.h"
 
-#include "scene/Group.h"
-#include "scene/Proxy.h"
-#include "tools/LevelLoadPasses.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Proxy.h"
+#include "game/tools/LevelLoadPasses.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // their frames and options, duplicate names.
 #include "FuzzSupport.h"
 
-#include "anim/AnimClip.h"
+#include "engine/anim/AnimClip.h"
 
 #include <cstddef>
 #include <cstdint>

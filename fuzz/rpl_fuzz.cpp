@@ -3,11 +3,11 @@
 // bytes as a pad gadget's record, read and printed whatever their length.
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/input/PadGadget.h"
-#include "script/actor/Actor.h"
-#include "script/actor/Replicator.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/Replicator.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // sub-packet capacity computed, so a name or channel past its table shows.
 #include "FuzzSupport.h"
 
-#include "sound/RtcFormat.h"
+#include "game/sound/RtcFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // past the sub-packet or channels past a frame show.
 #include "FuzzSupport.h"
 
-#include "sound/RtcFormat.h"
+#include "game/sound/RtcFormat.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // or a writer that writes what the reader refuses, stops the run.
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
 

@@ -4,7 +4,7 @@
 // sealed again, so that every mutation of the data reaches the reader.
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
 

@@ -6,13 +6,13 @@
 // abandons that parse's nodes: run with leak detection off, as the tests do.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/Preprocessor.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
+#include "engine/core/FS.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/Preprocessor.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
 
 #include <cstddef>
 #include <cstdint>

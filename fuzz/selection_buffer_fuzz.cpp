@@ -5,14 +5,14 @@
 #include "FuzzSupport.h"
 
 #include "assets/Banks.h"
-#include "core/Box.h"
+#include "engine/core/Box.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
 #include "game/shell/LevelList.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 #include <cstdint>

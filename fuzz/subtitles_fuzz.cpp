@@ -4,10 +4,10 @@
 // file read is then broken into screen pieces with the built-in text font.
 #include "FuzzSupport.h"
 
-#include "core/TextFileReader.h"
-#include "core/lang.h"
-#include "render/Font.h"
-#include "sound/Movie.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/core/lang.h"
+#include "engine/render/Font.h"
+#include "game/sound/Movie.h"
 
 #include <cstddef>
 #include <cstdint>

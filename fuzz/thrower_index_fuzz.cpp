@@ -5,14 +5,14 @@
 // egg, every flag 0 or 1), and nothing may stop or crash the client.
 #include "FuzzSupport.h"
 
-#include "core/Ref.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "net/ActorState.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Ref.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/net/ActorState.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 #include <cstdint>

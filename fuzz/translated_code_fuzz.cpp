@@ -6,12 +6,12 @@
 // alike, with the same result, stack and fields.
 #include "FuzzSupport.h"
 
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/vm/ExecObserver.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ExecObserver.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,14 +5,14 @@
 // Seeds: the demo disc's layouts (fuzz_seeds writes them to seeds/ui_layout).
 #include "FuzzSupport.h"
 
-#include "app/FileHandlers.h"
-#include "app/GlobalSettings.h"
-#include "core/Cloner.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UIPackage.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIPackage.h"
 
 #include <cstddef>
 #include <cstdint>

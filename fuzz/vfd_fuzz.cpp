@@ -4,7 +4,7 @@
 // Seeds: the demo disc's diagrams and the fuzz seeds' own (fuzz/seeds.cpp).
 #include "FuzzSupport.h"
 
-#include "core/NgEventSys.h"
+#include "engine/core/NgEventSys.h"
 #include "game/shell/NgNodes.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 // element tree, walked to the end. Seeds: fuzz/corpus/xml_document.
 #include "FuzzSupport.h"
 
-#include "app/InputMapper.h"
-#include "core/Ref.h"
-#include "core/XmlDocument.h"
+#include "engine/app/InputMapper.h"
+#include "engine/core/Ref.h"
+#include "engine/core/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>

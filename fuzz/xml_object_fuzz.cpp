@@ -4,14 +4,14 @@
 // Seeds: fuzz/corpus/xml_object.
 #include "FuzzSupport.h"
 
-#include "core/Cloner.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Property.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/XmlDeserializer.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Property.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/XmlDeserializer.h"
 
 #include <cstddef>
 #include <cstdint>

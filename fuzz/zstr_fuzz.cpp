@@ -2,8 +2,8 @@
 // varying length with read-ahead, and sought forward.
 #include "FuzzSupport.h"
 
-#include "core/FS.h"
-#include "core/FSZstr.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSZstr.h"
 
 #include <cstdint>
 #include <string>

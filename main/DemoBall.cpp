@@ -1,13 +1,13 @@
 #include "main/DemoBall.h"
 
-#include "collision/OdeWorld.h"
-#include "core/Ref.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/gadgets/Physicable.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/gadgets/Physicable.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ode/ode.h>
 

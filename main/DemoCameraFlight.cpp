@@ -1,11 +1,11 @@
 #include "main/DemoCameraFlight.h"
 
-#include "app/Application.h"
-#include "core/Ref.h"
+#include "engine/app/Application.h"
+#include "engine/core/Ref.h"
 #include "game/camera/Camera.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "main/DemoPuppets.h"
 
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "script/models/ModelSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/ModelSet.h"
 
 void startDemoPuppets(eScene* scene)
 {

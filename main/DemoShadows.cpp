@@ -1,15 +1,15 @@
 #include "main/DemoShadows.h"
 
-#include "fx/ShadowCaster.h"
-#include "core/Ref.h"
-#include "fx/ShadowManager.h"
-#include "scene/Environment.h"
-#include "scene/Group.h"
-#include "scene/Light.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "game/fx/ShadowCaster.h"
+#include "engine/core/Ref.h"
+#include "game/fx/ShadowManager.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "main/DemoSounds.h"
 
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "sound/SndEmiter.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "game/sound/SndEmiter.h"
 
 namespace
 {

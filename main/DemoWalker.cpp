@@ -1,9 +1,9 @@
 #include "main/DemoWalker.h"
 
-#include "collision/ALBox.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/collision/ALBox.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 void startDemoWalker(eScene* scene)
 {

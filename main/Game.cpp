@@ -1,7 +1,7 @@
 #include "main/Game.h"
 
-#include "app/StartupStages.h"
-#include "core/Factory.h"
+#include "engine/app/StartupStages.h"
+#include "engine/core/Factory.h"
 #include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
 #include "main/DemoCameraFlight.h"
@@ -9,11 +9,11 @@
 #include "main/DemoShadows.h"
 #include "main/DemoSounds.h"
 #include "main/DemoWalker.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
 #include "game/shell/LoadingScreen.h"
-#include "ui/UIAsset.h"
-#include "ui/UIDrawer.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIDrawer.h"
 
 #include <cstring>
 #include <strings.h>

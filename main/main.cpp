@@ -4,8 +4,8 @@
 // -shotevery=N, -shotframes=A,B,..., -frames=N, -pads=FILE, -realtime,
 // -tvformat=..., -scanmode=..., -sclang=..., -scaspect=4:3|16:9, -window[=WxH],
 // -fullscreen, -noaudio, -keymap=FILE, -testtone, ...
-#include "app/Startup.h"
-#include "engine/Services.h"
+#include "engine/app/Startup.h"
+#include "root/Services.h"
 #include "main/Game.h"
 
 int main(int argc, char** argv)

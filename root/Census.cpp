@@ -1,29 +1,29 @@
-#include "engine/Census.h"
+#include "root/Census.h"
 
 #include <type_traits>
 
-#include "ai/ActorHelpers.h"
-#include "ai/FlockEx.h"
-#include "anim/MorpherMod.h"
-#include "anim/SimpleCtrl.h"
-#include "anim/SortTracks.h"
-#include "app/Application.h"
-#include "app/FSMeshFX.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "app/Registration.h"
-#include "app/Reset.h"
-#include "collision/CollisionGadgets.h"
-#include "collision/IsectAction.h"
-#include "collision/OdeWorld.h"
-#include "collision/Probes.h"
-#include "core/DiscHooks.h"
-#include "core/EventSys.h"
-#include "core/Gadget.h"
-#include "core/IniFile.h"
-#include "core/Log.h"
-#include "core/lang.h"
-#include "fx/FootPrints.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "game/ai/flock/FlockEx.h"
+#include "engine/anim/MorpherMod.h"
+#include "engine/anim/SimpleCtrl.h"
+#include "engine/anim/SortTracks.h"
+#include "engine/app/Application.h"
+#include "engine/app/FSMeshFX.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/app/Registration.h"
+#include "engine/app/Reset.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/DiscHooks.h"
+#include "engine/core/EventSys.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/IniFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
+#include "game/fx/FootPrints.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/BasePhysics.h"
 #include "game/physics/History.h"
@@ -39,51 +39,51 @@
 #include "game/shell/LoadingScreen.h"
 #include "game/shell/OrezeRovidiv.h"
 #include "game/shell/ScreenShower.h"
-#include "render/DrawContext.h"
-#include "render/DrawModel.h"
-#include "render/Font.h"
-#include "render/ImageLoad.h"
-#include "render/MessageBox.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/DrawModel.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/MessageBox.h"
 #include "platform/os/os.h"
-#include "render/ReloadTextures.h"
-#include "scene/Billboard.h"
-#include "scene/MPGame.h"
-#include "scene/MultiTransform.h"
-#include "scene/NodeUtil.h"
-#include "scene/Observer.h"
-#include "scene/PadCamera.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/SceneCover.h"
-#include "scene/ScenePasses.h"
-#include "scene/Traverse.h"
-#include "scene/Zone.h"
-#include "script/compiler/CompileHooks.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/ExtractEnumMsg.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ActorAssembly.h"
-#include "script/actor/ActorModels.h"
-#include "script/vm/FnctSupport.h"
-#include "script/gadgets/MathHelpers.h"
-#include "script/actor/Replicator.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "ui/UIEffects.h"
-#include "ui/UIManager.h"
-#include "fx/FullScreenEffect.h"
-#include "game/gadgets/PadLookAtCtrl.h"
-#include "game/combat/ThrowerChooser.h"
-#include "ui/UIPackage.h"
-#include "ui/UIRoot.h"
-#include "script/models/Model.h"
-#include "script/models/ModelCache.h"
-#include "script/models/TrackOptimizer.h"
-#include "script/gadgets/ValueGadgets.h"
-#include "sound/ReadySteadyGo.h"
-#include "fx/Shaft.h"
-#include "game/combat/PowerUpManagerMP.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/PadCamera.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneCover.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/Zone.h"
+#include "engine/compiler/CompileHooks.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/ExtractEnumMsg.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorAssembly.h"
+#include "engine/script/actor/ActorModels.h"
+#include "engine/script/vm/FnctSupport.h"
+#include "engine/script/gadgets/MathHelpers.h"
+#include "engine/script/actor/Replicator.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIManager.h"
+#include "game/fx/FullScreenEffect.h"
+#include "game/gadgets/look/PadLookAtCtrl.h"
+#include "game/combat/smashing/ThrowerChooser.h"
+#include "engine/ui/UIPackage.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/script/models/Model.h"
+#include "engine/script/models/ModelCache.h"
+#include "engine/script/models/TrackOptimizer.h"
+#include "engine/script/gadgets/ValueGadgets.h"
+#include "game/sound/ReadySteadyGo.h"
+#include "game/fx/Shaft.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 
 // One line a slot. SETTER marks a slot installed through a setter that
 // has no reader: only its installer's source is checked. To wire a waiting slot, install it from the installing
@@ -124,205 +124,205 @@ eMusicMuteHooks swapMusicMuteHooks()
 
 const eBoundarySlot theBoundaryCensus[] = {
     // platform
-    {SWAPPED("platform/os/os.h", osSetFatalHandler), REG("core/Log.cpp")},
+    {SWAPPED("platform/os/os.h", osSetFatalHandler), REG("engine/core/Log.cpp")},
     // core
-    {READER("core/IniFile.h", eIniFile::setReader, eIniFile::getReader()), REG("app/IniFile.cpp")},
-    {READER("core/Log.h", setPanicScreenHook, getPanicScreenHook()), START("app/Startup.cpp")},
-    {SWAPPED("core/DiscHooks.h", setErrorBoxHook), START("app/HomeMenu.cpp")},
-    {SWAPPED("core/DiscHooks.h", setRestartDemandHook), START("app/HomeMenu.cpp")},
-    {"core/DiscHooks.h", "eMusicMuteHooks.mute", nullptr, [] { return slotValue(swapMusicMuteHooks().mute); }, REG("sound/Services.cpp")},
-    {"core/DiscHooks.h", "eMusicMuteHooks.turnOn", nullptr, [] { return slotValue(swapMusicMuteHooks().turnOn); }, REG("sound/Services.cpp")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerCount), REG("scene/Scene.cpp")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerHero), REG("scene/Scene.cpp")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.playerObserver), REG("scene/Scene.cpp")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.isInactiveActor), REG("script/actor/Services.cpp")},
-    {SLOT("core/EventSys.h", eAction::_Hooks.currentEventSys), REG("scene/Scene.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.describeActor), REG("script/actor/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.findGadget), REG("script/actor/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.actorNode), REG("script/actor/GadgetLookup.cpp")},
-    {SLOT("core/Gadget.h", Gadget::_Hooks.scriptName), REG("script/actor/GadgetLookup.cpp")},
-    {SLOT("core/lang.h", eLang::_Hooks.checkButton), REG("app/InputMapper.cpp")},
-    {SLOT("core/lang.h", eLang::_Hooks.loadButtons), REG("app/InputMapper.cpp")},
+    {READER("engine/core/IniFile.h", eIniFile::setReader, eIniFile::getReader()), REG("engine/app/IniFile.cpp")},
+    {READER("engine/core/Log.h", setPanicScreenHook, getPanicScreenHook()), START("engine/app/Startup.cpp")},
+    {SWAPPED("engine/core/DiscHooks.h", setErrorBoxHook), START("engine/app/HomeMenu.cpp")},
+    {SWAPPED("engine/core/DiscHooks.h", setRestartDemandHook), START("engine/app/HomeMenu.cpp")},
+    {"engine/core/DiscHooks.h", "eMusicMuteHooks.mute", nullptr, [] { return slotValue(swapMusicMuteHooks().mute); }, REG("game/sound/Services.cpp")},
+    {"engine/core/DiscHooks.h", "eMusicMuteHooks.turnOn", nullptr, [] { return slotValue(swapMusicMuteHooks().turnOn); }, REG("game/sound/Services.cpp")},
+    {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerCount), REG("engine/scene/Scene.cpp")},
+    {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerHero), REG("engine/scene/Scene.cpp")},
+    {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerObserver), REG("engine/scene/Scene.cpp")},
+    {SLOT("engine/core/EventSys.h", eAction::_Hooks.isInactiveActor), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/core/EventSys.h", eAction::_Hooks.currentEventSys), REG("engine/scene/Scene.cpp")},
+    {SLOT("engine/core/Gadget.h", Gadget::_Hooks.describeActor), REG("engine/script/actor/GadgetLookup.cpp")},
+    {SLOT("engine/core/Gadget.h", Gadget::_Hooks.findGadget), REG("engine/script/actor/GadgetLookup.cpp")},
+    {SLOT("engine/core/Gadget.h", Gadget::_Hooks.actorNode), REG("engine/script/actor/GadgetLookup.cpp")},
+    {SLOT("engine/core/Gadget.h", Gadget::_Hooks.scriptName), REG("engine/script/actor/GadgetLookup.cpp")},
+    {SLOT("engine/core/lang.h", eLang::_Hooks.checkButton), REG("engine/app/InputMapper.cpp")},
+    {SLOT("engine/core/lang.h", eLang::_Hooks.loadButtons), REG("engine/app/InputMapper.cpp")},
     // script/compiler
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("script/codegen/ScriptFeatures.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("script/codegen/ScriptLoad.cpp")},
-    {SLOT("script/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("script/classes/CompilerHooks.cpp")},
-    {SLOT("script/compiler/CompileHooks.h", theScriptCompileHooks.factoryScript), REG("script/codegen/ScriptLoad.cpp")},
-    {SLOT("script/compiler/CompileHooks.h", theScriptCompileHooks.compileMultiple), REG("script/codegen/ScriptLoad.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.scriptName), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.scriptPath), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.extractFeatures), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.extractScriptFeatures), REG("engine/script/codegen/ScriptFeatures.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.factoryScript), REG("engine/script/codegen/ScriptLoad.cpp")},
+    {SLOT("engine/compiler/ExtType.h", theExtTypeHooks.freeStaticData), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/ExtractEnumMsg.h", theFeatureHooks.indexOfNativeMemberFnct), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/ExtractEnumMsg.h", theFeatureHooks.describeNativeMemberFnct), REG("engine/script/classes/CompilerHooks.cpp")},
+    {SLOT("engine/compiler/CompileHooks.h", theScriptCompileHooks.factoryScript), REG("engine/script/codegen/ScriptLoad.cpp")},
+    {SLOT("engine/compiler/CompileHooks.h", theScriptCompileHooks.compileMultiple), REG("engine/script/codegen/ScriptLoad.cpp")},
     // anim
-    {SLOT("anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("render/DrawContext.cpp")},
-    {SLOT("anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("app/GlobalSettings.cpp")},
-    {SLOT("anim/SortTracks.h", eSortTracksInModel::_ProcessSoundCtrl), REG("sound/Services.cpp")},
+    {SLOT("engine/anim/MorpherMod.h", eMorpherMod::_FrameNumber), REG("engine/render/DrawContext.cpp")},
+    {SLOT("engine/anim/SimpleCtrl.h", eSimpleRotationCtrl::_IsAnimLowQuality), REG("engine/app/GlobalSettings.cpp")},
+    {SLOT("engine/anim/SortTracks.h", eSortTracksInModel::_ProcessSoundCtrl), REG("game/sound/Services.cpp")},
     // render
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("scene/Observer.cpp")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), REG("scene/Transform.cpp")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.fogEnvColor), REG("scene/Environment.cpp")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.drawInstances), REG("scene/MultiTransform.cpp")},
-    {SLOT("render/DrawContext.h", eDrawContext::_Hooks.isInOrthoNode), REG("ui/Ortho2D.cpp")},
-    {SLOT("render/DrawModel.h", _DrawModelHooks.perspective), START("app/HomeMenu.cpp")},
-    {SLOT("render/DrawModel.h", _DrawModelHooks.windowAspect), START("app/HomeMenu.cpp")},
-    {SLOT("render/DrawModel.h", _DrawModelHooks.clearDepthBuffer), START("app/HomeMenu.cpp")},
-    {SLOT("render/DrawModel.h", _DrawModelHooks.getSetDepthFunc), START("app/HomeMenu.cpp")},
-    {SLOT("render/Font.h", eFont::_Hooks.convertButton), REG("app/InputMapper.cpp")},
-    {SLOT("render/Font.h", eFont::_Hooks.consolePlatform), REG("app/InputMapper.cpp")},
-    {SLOT("render/ImageLoad.h", eBitmapLoad_Hooks.settings), REG("app/GlobalSettings.cpp")},
-    {SLOT("render/ImageLoad.h", eBitmapLoad_Hooks.levelSetting), REG("app/GlobalSettings.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.beginFrame), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.showFrame), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.readControllers), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.maybeBeginHomeMenu), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.showHomeIcon), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.disableHomeMenu), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.enableHomeMenu), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.stopRumble), START("app/HomeMenu.cpp")},
-    {SLOT("render/MessageBox.h", _MessageBoxHooks.returnToMenu), START("app/HomeMenu.cpp")},
-    {SLOT("render/ReloadTextures.h", reloadTextures_modelPass), REG("script/models/ModelSet.cpp")},
-    {SLOT("render/ReloadTextures.h", eReloadTextures::_LoadImageList), REG("fx/ParticleSet.cpp")},
+    {SLOT("engine/render/DrawContext.h", eDrawContext::_Hooks.applyObserver), REG("engine/scene/Observer.cpp")},
+    {SLOT("engine/render/DrawContext.h", eDrawContext::_Hooks.transformWorldScale), REG("engine/scene/Transform.cpp")},
+    {SLOT("engine/render/DrawContext.h", eDrawContext::_Hooks.fogEnvColor), REG("engine/scene/Environment.cpp")},
+    {SLOT("engine/render/DrawContext.h", eDrawContext::_Hooks.drawInstances), REG("engine/scene/MultiTransform.cpp")},
+    {SLOT("engine/render/DrawContext.h", eDrawContext::_Hooks.isInOrthoNode), REG("engine/ui/Ortho2D.cpp")},
+    {SLOT("engine/render/DrawModel.h", _DrawModelHooks.perspective), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/DrawModel.h", _DrawModelHooks.windowAspect), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/DrawModel.h", _DrawModelHooks.clearDepthBuffer), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/DrawModel.h", _DrawModelHooks.getSetDepthFunc), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/Font.h", eFont::_Hooks.convertButton), REG("engine/app/InputMapper.cpp")},
+    {SLOT("engine/render/Font.h", eFont::_Hooks.consolePlatform), REG("engine/app/InputMapper.cpp")},
+    {SLOT("engine/render/ImageLoad.h", eBitmapLoad_Hooks.settings), REG("engine/app/GlobalSettings.cpp")},
+    {SLOT("engine/render/ImageLoad.h", eBitmapLoad_Hooks.levelSetting), REG("engine/app/GlobalSettings.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.beginFrame), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.showFrame), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.readControllers), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.maybeBeginHomeMenu), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.showHomeIcon), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.disableHomeMenu), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.enableHomeMenu), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.stopRumble), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.returnToMenu), START("engine/app/HomeMenu.cpp")},
+    {SLOT("engine/render/ReloadTextures.h", reloadTextures_modelPass), REG("engine/script/models/ModelSet.cpp")},
+    {SLOT("engine/render/ReloadTextures.h", eReloadTextures::_LoadImageList), REG("game/fx/ParticleSet.cpp")},
     // scene
-    {SLOT("scene/Billboard.h", eBillboard::_GetObserver), REG("app/Application.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("tools/MeshInstanceMgr.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.postFrame), REG("tools/MeshInstanceMgr.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.playerAvatar), REG("net/NetMgr.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("script/classes/StaticPool.cpp")},
-    {SLOT("scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
-    {SLOT("scene/MultiTransform.h", _IsWiiOrSim), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), REG("tools/LevelLoadPasses.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.cameraView), REG("game/camera/Camera.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.windowWidth), REG("app/FrameGlue.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.windowHeight), REG("app/FrameGlue.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.windowAspect), REG("app/FrameGlue.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.perspProjection), REG("app/FrameGlue.cpp")},
-    {SLOT("scene/Observer.h", eObserver::_Hooks.orthoProjection), REG("app/FrameGlue.cpp")},
-    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getLX), REG("app/PadCameraInput.cpp")},
-    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getLY), REG("app/PadCameraInput.cpp")},
-    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getRX), REG("app/PadCameraInput.cpp")},
-    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.getRY), REG("app/PadCameraInput.cpp")},
-    {SLOT("scene/PadCamera.h", eXXXPadCamera::_Hooks.isDown), REG("app/PadCameraInput.cpp")},
-    {SLOT("scene/Pivot.h", ePivot::_CurrentObserver), REG("app/Application.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.loadActor), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.scriptPath), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.hasScript), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.clearScriptPath), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.reloadScript), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.launch), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.postRestart), REG("script/actor/ProxyHooks.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("sound/SndEmiterProxy.cpp")},
-    {SLOT("scene/Proxy.h", eProxy::_Hooks.outputARName), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/Scene.h", eScene::_Hooks.dumpLine), REG("tools/DumpAction.cpp")},
-    {SLOT("scene/SceneCover.h", g_sceneCover.beginPasses), REG("ui/UICover.cpp")},
-    {SLOT("scene/SceneCover.h", g_sceneCover.endPasses), REG("ui/UICover.cpp")},
-    {SLOT("scene/ScenePasses.h", _IsPS2OrSim), REG("app/SceneSettings.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.inherited), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadgetCount), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), REG("script/actor/Services.cpp")},
-    {SLOT("scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("script/actor/ZoneLookup.cpp")},
+    {SLOT("engine/scene/Billboard.h", eBillboard::_GetObserver), REG("engine/app/Application.cpp")},
+    {SLOT("engine/scene/MPGame.h", eMPGame::_Hooks.preFrame), REG("game/tools/MeshInstanceMgr.cpp")},
+    {SLOT("engine/scene/MPGame.h", eMPGame::_Hooks.postFrame), REG("game/tools/MeshInstanceMgr.cpp")},
+    {SLOT("engine/scene/MPGame.h", eMPGame::_Hooks.playerAvatar), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/scene/MPGame.h", eMPGame::_Hooks.registerNode), REG("engine/script/classes/StaticPool.cpp")},
+    {SLOT("engine/scene/MPGame.h", eMPGame::_Hooks.leaderId), REG("game/shell/LevelList.cpp")},
+    {SLOT("engine/scene/MultiTransform.h", _IsWiiOrSim), REG("engine/app/SceneSettings.cpp")},
+    {SLOT("engine/scene/NodeUtil.h", _ConvertNoMaterialToDiffuseTexture), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.cameraView), REG("game/camera/Camera.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.windowWidth), REG("engine/app/FrameGlue.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.windowHeight), REG("engine/app/FrameGlue.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.windowAspect), REG("engine/app/FrameGlue.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.perspProjection), REG("engine/app/FrameGlue.cpp")},
+    {SLOT("engine/scene/Observer.h", eObserver::_Hooks.orthoProjection), REG("engine/app/FrameGlue.cpp")},
+    {SLOT("engine/scene/PadCamera.h", eXXXPadCamera::_Hooks.getLX), REG("engine/app/PadCameraInput.cpp")},
+    {SLOT("engine/scene/PadCamera.h", eXXXPadCamera::_Hooks.getLY), REG("engine/app/PadCameraInput.cpp")},
+    {SLOT("engine/scene/PadCamera.h", eXXXPadCamera::_Hooks.getRX), REG("engine/app/PadCameraInput.cpp")},
+    {SLOT("engine/scene/PadCamera.h", eXXXPadCamera::_Hooks.getRY), REG("engine/app/PadCameraInput.cpp")},
+    {SLOT("engine/scene/PadCamera.h", eXXXPadCamera::_Hooks.isDown), REG("engine/app/PadCameraInput.cpp")},
+    {SLOT("engine/scene/Pivot.h", ePivot::_CurrentObserver), REG("engine/app/Application.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.loadActor), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.scriptPath), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.hasScript), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.clearScriptPath), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.reloadScript), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.launch), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.postRestart), REG("engine/script/actor/ProxyHooks.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.uploadSamples), REG("game/sound/SndEmiterProxy.cpp")},
+    {SLOT("engine/scene/Proxy.h", eProxy::_Hooks.outputARName), REG("engine/app/SceneSettings.cpp")},
+    {SLOT("engine/scene/Scene.h", eScene::_Hooks.dumpLine), REG("game/tools/DumpAction.cpp")},
+    {SLOT("engine/scene/SceneCover.h", g_sceneCover.beginPasses), REG("engine/ui/UICover.cpp")},
+    {SLOT("engine/scene/SceneCover.h", g_sceneCover.endPasses), REG("engine/ui/UICover.cpp")},
+    {SLOT("engine/scene/ScenePasses.h", _IsPS2OrSim), REG("engine/app/SceneSettings.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.rootState), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.traverseStates), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.inherited), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.stateGadgetCount), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.stateGadget), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Traverse.h", eTraverseAction2::_Hooks.scriptName), REG("engine/script/actor/Services.cpp")},
+    {SLOT("engine/scene/Zone.h", eALZoneSensor::_Hooks.isActorOfClass), REG("engine/script/actor/ZoneLookup.cpp")},
     // collision
-    {SLOT("collision/CollisionGadgets.h", eCollision::_GetHero), REG("game/shell/Services.cpp")},
-    {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.addCollision), REG("script/actor/Actor_collision.cpp")},
-    {SLOT("collision/CollisionGadgets.h", eCollision::_ActorHooks.stringProp), REG("script/actor/Actor_collision.cpp")},
-    {SLOT("collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("script/actor/Actor_collision.cpp")},
-    {SLOT("collision/Probes.h", eGroundTest::_ScriptPathOf), REG("script/actor/Actor_collision.cpp")},
+    {SLOT("engine/collision/CollisionGadgets.h", eCollision::_GetHero), REG("game/shell/Services.cpp")},
+    {SLOT("engine/collision/CollisionGadgets.h", eCollision::_ActorHooks.addCollision), REG("engine/script/actor/Actor_collision.cpp")},
+    {SLOT("engine/collision/CollisionGadgets.h", eCollision::_ActorHooks.stringProp), REG("engine/script/actor/Actor_collision.cpp")},
+    {SLOT("engine/collision/IsectAction.h", eIsectAction::_IsectCollisions), REG("engine/script/actor/Actor_collision.cpp")},
+    {SLOT("engine/collision/Probes.h", eGroundTest::_ScriptPathOf), REG("engine/script/actor/Actor_collision.cpp")},
     // app
-    {SLOT("app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("script/classes/StaticPool.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.start), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.stop), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.restart), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.requestRestart), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.preUpdate), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.postUpdate), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.isClientWaiting), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.isClientWithoutSlot), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.isLocalView), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.isMPServer), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.hasActiveViewport), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.localClientIndex), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_NetHooks.isHoldingConnectingMessage), REG("net/NetMgr.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.setDirtyFlagForSounds), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.levelFreed), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.uploadSpeeches), REG("sound/Services.cpp")},
-    {SLOT("script/models/Model.h", eModel::_PrepareSndEmiter), REG("sound/Services.cpp")},
-    {SLOT("script/models/Model.h", eModel::_Hooks.dumpScene), REG("tools/SceneDumper.cpp")},
-    {SLOT("script/models/ModelCache.h", eModelCache::_SetEmiterState), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.initialize), REG("sound/Services.cpp")},
-    {SLOT("app/Application.h", eApplication::_SoundHooks.setNoSound), REG("sound/Services.cpp")},
-    {SLOT("app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("ui/Ortho2D.cpp")},
-    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setGameProgressField), REG("game/career/Services.cpp")},
-    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), REG("game/shell/Services.cpp")},
-    {SLOT("app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), REG("game/shell/Services.cpp")},
-    {SLOT("app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("script/gadgets/Vibrate.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.registerGadget), REG("script/classes/StaticPool.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.sulRegistration), REG("script/gadgets/ScriptPackage.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.soundRegistration), REG("sound/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.menuRegistration), REG("ui/UIPackage.cpp")},
-    {SLOT("ui/UIManager.h", eUIManager::_Hooks.isMPMode), REG("game/shell/Services.cpp")},
-    {SLOT("ui/UIRoot.h", eUIRoot::_LoadSound), REG("sound/MenuSounds.cpp")},
-    {SLOT("ui/UIRoot.h", eUIRoot::_PlaySound), REG("sound/MenuSounds.cpp")},
-    {SLOT("ui/UIEffects.h", eUIColorEffect::_Hooks.isParticleNode), REG("fx/UIParticleEmiter.cpp")},
-    {SLOT("ui/UIEffects.h", eUIColorEffect::_Hooks.setParticleColor), REG("fx/UIParticleEmiter.cpp")},
-    {SLOT("ui/UIPackage.h", theMenuPackageHooks.addParticleAssetFileType), REG("fx/ParticlePackage.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.navimapRegistration), REG("ai/NPCMap.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.navimeshRegistration), REG("ai/NaviWorld.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.particleRegistration), REG("fx/ParticlePackage.cpp")},
-    {SLOT("fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), REG("game/gadgets/AddFX.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.aiRegistration), REG("ai/AiPackage.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.metaGame), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.resultsManager), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.quizManager), REG("game/screens/QuizManager.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.missionManager), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.questTracker), REG("game/career/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.uiIconManager), REG("game/screens/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.slowMotionCtrl), REG("game/camera/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.levelChanger), REG("game/shell/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.meshInstanceMgr), REG("tools/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.nodeActions), REG("tools/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.newMemoryCard), REG("game/shell/MemoryCardWII.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.autosaver), REG("game/shell/Autosaver.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
-    {SLOT("app/Registration.h", thePackageHooks.math), REG("script/gadgets/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SceneHooks.staticPoolRestart), REG("engine/script/classes/StaticPool.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.start), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.stop), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.restart), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.requestRestart), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.preUpdate), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.postUpdate), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.isClientWaiting), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.isClientWithoutSlot), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.isLocalView), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.isMPServer), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.hasActiveViewport), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.localClientIndex), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_NetHooks.isHoldingConnectingMessage), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.setDirtyFlagForSounds), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.updateSoundsFromPausedEmiters), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.removeSmplsAndTerminate), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.levelFreed), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.uploadSpeeches), REG("game/sound/Services.cpp")},
+    {SLOT("engine/script/models/Model.h", eModel::_PrepareSndEmiter), REG("game/sound/Services.cpp")},
+    {SLOT("engine/script/models/Model.h", eModel::_Hooks.dumpScene), REG("game/tools/SceneDumper.cpp")},
+    {SLOT("engine/script/models/ModelCache.h", eModelCache::_SetEmiterState), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.initialize), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Application.h", eApplication::_SoundHooks.setNoSound), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/FSMeshFX.h", eFSMeshFX::_Hooks.newOverlay), REG("engine/ui/Ortho2D.cpp")},
+    {SLOT("engine/app/GlobalSettings.h", eGlobalSettings::_Hooks.setGameProgressField), REG("game/career/Services.cpp")},
+    {SLOT("engine/app/GlobalSettings.h", eGlobalSettings::_Hooks.getPersistentFloat), REG("game/shell/Services.cpp")},
+    {SLOT("engine/app/GlobalSettings.h", eGlobalSettings::_Hooks.setPersistentFloat), REG("game/shell/Services.cpp")},
+    {SLOT("engine/app/InputManager.h", eInputManager::_Hooks.isVibrationEnabled), REG("engine/script/gadgets/Vibrate.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.registerGadget), REG("engine/script/classes/StaticPool.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.sulRegistration), REG("engine/script/gadgets/ScriptPackage.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.soundRegistration), REG("game/sound/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.menuRegistration), REG("engine/ui/UIPackage.cpp")},
+    {SLOT("engine/ui/UIManager.h", eUIManager::_Hooks.isMPMode), REG("game/shell/Services.cpp")},
+    {SLOT("engine/ui/UIRoot.h", eUIRoot::_LoadSound), REG("game/sound/MenuSounds.cpp")},
+    {SLOT("engine/ui/UIRoot.h", eUIRoot::_PlaySound), REG("game/sound/MenuSounds.cpp")},
+    {SLOT("engine/ui/UIEffects.h", eUIColorEffect::_Hooks.isParticleNode), REG("game/fx/UIParticleEmiter.cpp")},
+    {SLOT("engine/ui/UIEffects.h", eUIColorEffect::_Hooks.setParticleColor), REG("game/fx/UIParticleEmiter.cpp")},
+    {SLOT("engine/ui/UIPackage.h", theMenuPackageHooks.addParticleAssetFileType), REG("game/fx/ParticlePackage.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.navimapRegistration), REG("game/ai/navi/NPCMap.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.navimeshRegistration), REG("game/ai/navi/NaviWorld.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.particleRegistration), REG("game/fx/ParticlePackage.cpp")},
+    {SLOT("game/fx/FootPrints.h", eFootPrints::_Hooks.attachAndPlayAt), REG("game/gadgets/spawn/AddFX.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.aiRegistration), REG("game/ai/AiPackage.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.vfdRegistration), REG("game/shell/NgObject.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.aaManager), REG("game/riding/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.metaGame), REG("game/career/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.resultsManager), REG("game/career/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.quizManager), REG("game/screens/QuizManager.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.missionManager), REG("game/career/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.questTracker), REG("game/career/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.uiIconManager), REG("game/screens/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.slowMotionCtrl), REG("game/camera/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.objectThrowerPool), REG("game/combat/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.levelChanger), REG("game/shell/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.meshInstanceMgr), REG("game/tools/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.nodeActions), REG("game/tools/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.newMemoryCard), REG("game/shell/MemoryCardWII.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.autosaver), REG("game/shell/Autosaver.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.game), REG("game/shell/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.hof), REG("game/shell/Services.cpp")},
+    {SLOT("engine/app/Registration.h", thePackageHooks.math), REG("engine/script/gadgets/Services.cpp")},
     // script/vm
-    {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("script/actor/Replicator.cpp")},
-    {SLOT("script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("script/actor/Replicator.cpp")},
+    {SLOT("engine/script/vm/FnctSupport.h", theScriptReplicationHooks.isRecording), REG("engine/script/actor/Replicator.cpp")},
+    {SLOT("engine/script/vm/FnctSupport.h", theScriptReplicationHooks.record), REG("engine/script/actor/Replicator.cpp")},
     // script/classes
-    {DEFAULTED("script/classes/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
-    {SLOT("script/classes/State.h", State::_Hooks.enterState), REG("script/gadgets/StateDumper.cpp")},
-    {SLOT("script/classes/State.h", State::_Hooks.leaveState), REG("script/gadgets/StateDumper.cpp")},
+    {DEFAULTED("engine/script/classes/Script.h", Script::_PlayerModelChoice), REG("game/shell/Services.cpp")},
+    {SLOT("engine/script/classes/State.h", State::_Hooks.enterState), REG("engine/script/gadgets/StateDumper.cpp")},
+    {SLOT("engine/script/classes/State.h", State::_Hooks.leaveState), REG("engine/script/gadgets/StateDumper.cpp")},
     // script/actor
-    {DEFAULTED("script/actor/Actor.h", Actor::_RouteMsg), WAITS("none: a match carries actor states, replicated script calls and text commands, never actor messages; each machine routes those through the actor's own states")},
-    {SLOT("script/actor/Actor.h", Actor::_IsLocalPlayerActor), REG("net/NetMgr.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.factory), REG("script/models/ModelSet.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.addRef), REG("script/models/ModelCache.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.release), REG("script/models/ModelCache.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.cloneCache), REG("script/models/ModelCache.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.updateSoundEmiter), REG("script/models/ModelCache.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.setModel), REG("script/models/ModelCache.cpp")},
-    {SLOT("script/actor/ActorModels.h", theActorModelHooks.animPrefix), REG("script/models/Anim.cpp")},
-    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), REG("game/custom/CustomisationAssetManager.cpp")},
-    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("sound/ActorSounds.cpp")},
-    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("sound/ActorSounds.cpp")},
-    {SLOT("script/actor/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("sound/ActorSounds.cpp")},
+    {DEFAULTED("engine/script/actor/Actor.h", Actor::_RouteMsg), WAITS("none: a match carries actor states, replicated script calls and text commands, never actor messages; each machine routes those through the actor's own states")},
+    {SLOT("engine/script/actor/Actor.h", Actor::_IsLocalPlayerActor), REG("game/net/NetMgr.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.factory), REG("engine/script/models/ModelSet.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.addRef), REG("engine/script/models/ModelCache.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.release), REG("engine/script/models/ModelCache.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.cloneCache), REG("engine/script/models/ModelCache.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.updateSoundEmiter), REG("engine/script/models/ModelCache.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.setModel), REG("engine/script/models/ModelCache.cpp")},
+    {SLOT("engine/script/actor/ActorModels.h", theActorModelHooks.animPrefix), REG("engine/script/models/Anim.cpp")},
+    {SLOT("engine/script/actor/ActorAssembly.h", theActorAssemblyHooks.translateCharacter), REG("game/custom/CustomisationAssetManager.cpp")},
+    {SLOT("engine/script/actor/ActorAssembly.h", theActorAssemblyHooks.mergeSound), REG("game/sound/ActorSounds.cpp")},
+    {SLOT("engine/script/actor/ActorAssembly.h", theActorAssemblyHooks.fixSound), REG("game/sound/ActorSounds.cpp")},
+    {SLOT("engine/script/actor/ActorAssembly.h", theActorAssemblyHooks.registerEmitters), REG("game/sound/ActorSounds.cpp")},
     // script/gadgets
-    {SLOT("script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), REG("game/camera/Camera.cpp")},
-    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
-    {DEFAULTED("script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
+    {SLOT("engine/script/gadgets/MathHelpers.h", eMathHelpers::_ProjectToScreen), REG("game/camera/Camera.cpp")},
+    {DEFAULTED("engine/script/gadgets/ValueGadgets.h", CommitableFloat::_GetCommitted), REG("game/shell/Services.cpp")},
+    {DEFAULTED("engine/script/gadgets/ValueGadgets.h", CommitableFloat::_SetCommitted), REG("game/shell/Services.cpp")},
     // game/shell
-    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("net/NetMgr.cpp")},
-    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
+    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("game/net/NetMgr.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), REG("ai/GroupManager.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), REG("game/ai/groups/GroupManager.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setHeroParentChild), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.newGameCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
@@ -335,36 +335,36 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.dumpCustomisationTimes), REG("game/custom/CustomisationController.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomizatorMedia), REG("game/custom/UICustomizatorMedia.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.freeCustomizatorMedia), REG("game/custom/UICustomizatorMedia.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.hasHostName), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.setHostName), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.start), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.stop), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.requestStartMatch), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), REG("ai/NaviWorld.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPreBegin), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPostBegin), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPostEnd), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.grayCollisionOnlyMeshes), REG("tools/LevelLoadPasses.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.convertProxies), REG("tools/LevelLoadPasses.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.computeVisMasks), REG("tools/LevelLoadPasses.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.attachWaterModifiers), REG("tools/LevelLoadPasses.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.compileMeshInstances), REG("tools/MeshInstanceMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.purgeMeshInstances), REG("tools/MeshInstanceMgr.cpp")},
-    {SLOT("game/shell/AR.h", eAR::_Hooks.dumpScene), REG("tools/SceneDumper.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.shadowsPostBegin), REG("fx/ShadowManager.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.hasHostName), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.setHostName), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.start), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.stop), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_NetHooks.requestStartMatch), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.genNaviData), REG("game/ai/navi/NaviWorld.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPreBegin), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPostBegin), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.netPostEnd), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.grayCollisionOnlyMeshes), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.convertProxies), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.computeVisMasks), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.attachWaterModifiers), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.compileMeshInstances), REG("game/tools/MeshInstanceMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.purgeMeshInstances), REG("game/tools/MeshInstanceMgr.cpp")},
+    {SLOT("game/shell/AR.h", eAR::_Hooks.dumpScene), REG("game/tools/SceneDumper.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.shadowsPostBegin), REG("game/fx/ShadowManager.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.parentsPostBegin), REG("game/physics/HeroParent.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("sound/Services.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("sound/Services.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.updateMusic), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getStereoMode), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setSteroMode), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterSFXVolume), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterSFXVolume), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterMusicVolume), REG("sound/Services.cpp")},
-    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("sound/Services.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), REG("net/NetMgr.cpp")},
-    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), REG("sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("game/sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("game/sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.updateMusic), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getStereoMode), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setSteroMode), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterSFXVolume), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterSFXVolume), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getMasterMusicVolume), REG("game/sound/Services.cpp")},
+    {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.setMasterMusicVolume), REG("game/sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.handleConnections), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.isMatchLost), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/shell/ScreenShower.h", eScreenShower::_UpdateMusic), REG("game/sound/Services.cpp")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startSingleplayer), REG("game/career/Services.cpp")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.startMultiplayer), REG("game/career/Services.cpp")},
     {SLOT("game/shell/OrezeRovidiv.h", rOrezeRovidiv::_MetaGame.addPlayer), REG("game/career/Services.cpp")},
@@ -374,52 +374,52 @@ const eBoundarySlot theBoundaryCensus[] = {
     // game/powerup
     {SLOT("game/powerup/PowerUpManager.h", ePowerUpManager::_AcceptPushable), REG("game/physics/PushPhysics.cpp")},
     // game/physics
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), REG("game/combat/EnemyKiller.cpp")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), REG("game/combat/EnemyKiller.cpp")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), REG("game/combat/EnemyKiller.cpp")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), REG("game/combat/EnemyKiller.cpp")},
-    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), REG("game/combat/EnemyKiller.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.modelEmitter), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.findEmitter), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.play), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.setMaterialType), REG("sound/Services.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.setEmitterHistory), REG("sound/Services.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.enemyKillerOf), REG("game/combat/melee/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isJumpAttacking), REG("game/combat/melee/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.isAttacking), REG("game/combat/melee/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.addEnemy), REG("game/combat/melee/EnemyKiller.cpp")},
+    {SLOT("game/physics/TavikIA.h", eTavikIA::_Hooks.releaseEnemies), REG("game/combat/melee/EnemyKiller.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.modelEmitter), REG("game/sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.findEmitter), REG("game/sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.loadSample), REG("game/sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.play), REG("game/sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setMaterialType), REG("game/sound/Services.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setEmitterHistory), REG("game/sound/Services.cpp")},
     {SLOT("game/physics/History.h", eHistory::_Hooks.cameraFollow), REG("game/camera/CameraTarget.cpp")},
-    {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), REG("net/NetMgr.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), REG("game/gadgets/GiraffeNeck.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), REG("game/gadgets/SplineExtension.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), REG("game/gadgets/SplineExtension.cpp")},
-    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), REG("game/gadgets/AddFX.cpp")},
-    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), REG("game/combat/EnemyKiller.cpp")},
+    {SLOT("game/physics/History.h", eHistory::_Hooks.setPlayerHistory), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.neckSetWaterTop), REG("game/gadgets/look/GiraffeNeck.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineRollBack), REG("game/gadgets/routes/SplineExtension.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.splineTranslate), REG("game/gadgets/routes/SplineExtension.cpp")},
+    {SLOT("game/physics/BasePhysics.h", eBasePhysics::_Hooks.playFX), REG("game/gadgets/spawn/AddFX.cpp")},
+    {SLOT("game/physics/WalkingPhysics.h", eWalkingPhysics::_Hooks.enemies), REG("game/combat/melee/EnemyKiller.cpp")},
     // game/riding
-    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("ai/NaviWorld.cpp")},
-    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("ai/NaviWorld.cpp")},
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.moveToBoundary), REG("game/ai/navi/NaviWorld.cpp")},
+    {SLOT("game/riding/AutonomusAgent.h", eAutonomusAgentManager::_Hooks.isReachable), REG("game/ai/navi/NaviWorld.cpp")},
     // ai
-    {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.isMatchRunning), REG("net/NetMgr.cpp")},
-    {SLOT("ai/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("net/NetMgr.cpp")},
-    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.hasEnemyCombatState), REG("game/combat/ZunKiller.cpp")},
-    {SLOT("ai/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/ZunKiller.cpp")},
-    {SLOT("ai/FlockEx.h", theFlockTraceHooks.traceGadgetIndex), REG("game/combat/TraceGadget.cpp")},
-    {SLOT("ai/FlockEx.h", theFlockTraceHooks.canTraceTo), REG("game/combat/TraceGadget.cpp")},
+    {SLOT("game/ai/enemies/ActorHelpers.h", theActorHelperNetHooks.isMatchRunning), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/ai/enemies/ActorHelpers.h", theActorHelperNetHooks.convertAvatarToPlayer), REG("game/net/NetMgr.cpp")},
+    {SLOT("game/ai/enemies/ActorHelpers.h", theActorCombatHooks.hasEnemyCombatState), REG("game/combat/melee/ZunKiller.cpp")},
+    {SLOT("game/ai/enemies/ActorHelpers.h", theActorCombatHooks.lastAttackerOf), REG("game/combat/melee/ZunKiller.cpp")},
+    {SLOT("game/ai/flock/FlockEx.h", theFlockTraceHooks.traceGadgetIndex), REG("game/combat/melee/TraceGadget.cpp")},
+    {SLOT("game/ai/flock/FlockEx.h", theFlockTraceHooks.canTraceTo), REG("game/combat/melee/TraceGadget.cpp")},
     // fx
-    {SLOT("fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("net/Prediction.cpp")},
-    {SLOT("sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("net/Prediction.cpp")},
-    {SLOT("fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("ai/ActorHelpers.cpp")},
-    {SLOT("fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/PowerUpManagerMP.cpp")},
-    {SLOT("fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/PowerUpManagerMP.cpp")},
+    {SLOT("game/fx/FullScreenEffect.h", eFullScreenEffect::_IsReplay), REG("game/net/Prediction.cpp")},
+    {SLOT("game/sound/ReadySteadyGo.h", eReadySteadyGo::_IsReplay), REG("game/net/Prediction.cpp")},
+    {SLOT("game/fx/Shaft.h", eShaft::_Hooks.isActorPair), REG("game/ai/enemies/ActorHelpers.cpp")},
+    {SLOT("game/fx/Shaft.h", eShaft::_Hooks.findPowerUpManagerMP), REG("game/combat/mp/PowerUpManagerMP.cpp")},
+    {SLOT("game/fx/Shaft.h", eShaft::_Hooks.setLastTouchSender), REG("game/combat/mp/PowerUpManagerMP.cpp")},
     // game/combat
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.attachPublicNetData), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getWeapon), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.setWeapon), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.convertAvatarToPlayer), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getClientIndex), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getLocalPlayerActor), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.isWarmup), REG("net/NetMgr_data.cpp")},
-    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerLength), REG("game/gadgets/NodeContainer.cpp")},
-    {SLOT("game/combat/ThrowerChooser.h", eThrowerChooser::_Hooks.containerNode), REG("game/gadgets/NodeContainer.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.attachPublicNetData), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getWeapon), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.setWeapon), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.convertAvatarToPlayer), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getClientIndex), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.getLocalPlayerActor), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/mp/PowerUpManagerMP.h", ePowerUpManagerMP::_NetHooks.isWarmup), REG("game/net/NetMgr_data.cpp")},
+    {SLOT("game/combat/smashing/ThrowerChooser.h", eThrowerChooser::_Hooks.containerLength), REG("game/gadgets/spawn/NodeContainer.cpp")},
+    {SLOT("game/combat/smashing/ThrowerChooser.h", eThrowerChooser::_Hooks.containerNode), REG("game/gadgets/spawn/NodeContainer.cpp")},
     // game/gadgets
-    {SLOT("game/gadgets/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("net/Prediction.cpp")},
+    {SLOT("game/gadgets/look/PadLookAtCtrl.h", ePadLookAtCtrl::_IsReplay), REG("game/net/Prediction.cpp")},
 };
 
 const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoundaryCensus[0]);

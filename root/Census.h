@@ -1,7 +1,7 @@
 // The census of the engine's boundaries: every slot through which a lower
 // module calls a higher one (a member of a hook table, a single function
 // pointer, a setter), with the product file that installs it or the
-// subsystem it waits for. tests/engine/CensusTest.cpp holds it to the code:
+// subsystem it waits for. tests/root/CensusTest.cpp holds it to the code:
 // a slot declared but not listed, a registered slot left unset after
 // registerEngineServices(), a waiting slot that something installs, or an
 // installer file that does not install it, fails; the boundary table of

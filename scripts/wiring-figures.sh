@@ -3,7 +3,7 @@
 #
 #   scripts/wiring-figures.sh [--build DIR] [--no-globals] [--sites]
 #
-#  - boundary slots, from the census (engine/Census.cpp), by kind: hook
+#  - boundary slots, from the census (root/Census.cpp), by kind: hook
 #    tables (their function-pointer fields counted too), single function
 #    pointers and setters, and whether product code installs them (by the
 #    registration or at start-up) or they wait for a subsystem;
@@ -33,11 +33,11 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-echo "== boundary slots and install sites (engine/Census.cpp)"
+echo "== boundary slots and install sites (root/Census.cpp)"
 SITES=$sites python3 - <<'EOF'
 import collections, os, re, sys
 
-text = open("engine/Census.cpp", encoding="utf-8").read()
+text = open("root/Census.cpp", encoding="utf-8").read()
 body = text[text.index("theBoundaryCensus[] = {"):]
 body = body[:body.index("\n};")]
 entry = re.compile(r'\{(SLOT|SETTER|DEFAULTED|READER)\("([^"]+)",\s*([^,)]+)(?:,.*?)?\),\s*(REG|START|WAITS)\("([^"]*)"\)\}')
@@ -170,5 +170,5 @@ for m in $modules; do
     if [ "$n" -gt "$largestCount" ]; then largest=$m; largestCount=$n; fi
 done
 echo "  all modules      $total (largest: $largest, $largestCount)"
-n=$(find engine -type f \( -name '*.cpp' -o -name '*.h' \) | wc -l)
-echo "  engine/ (the composition root, no module) $n"
+n=$(find root -type f \( -name '*.cpp' -o -name '*.h' \) | wc -l)
+echo "  root/ (the composition root, no module) $n"

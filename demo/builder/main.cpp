@@ -81,7 +81,7 @@
 #include "shared/SceneParts.h"
 #include "shared/DiscWriter.h"
 
-#include "engine/Services.h"
+#include "root/Services.h"
 
 #include <cstdio>
 #include <cstring>

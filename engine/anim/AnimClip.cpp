@@ -1,7 +1,7 @@
-#include "anim/AnimClip.h"
+#include "engine/anim/AnimClip.h"
 
-#include "core/Archive.h"
-#include "core/TextFileReader.h"
+#include "engine/core/Archive.h"
+#include "engine/core/TextFileReader.h"
 
 #include <cctype>
 #include <climits>

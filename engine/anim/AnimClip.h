@@ -11,12 +11,12 @@
 // may be expanded with ("$(Model)").
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eArchive;
 class eTextFileReader;

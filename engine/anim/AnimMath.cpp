@@ -1,6 +1,6 @@
-#include "anim/AnimMath.h"
+#include "engine/anim/AnimMath.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 
 #include <cmath>
 

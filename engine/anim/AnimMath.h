@@ -5,7 +5,7 @@
 // helpers of the same purpose never clash with them at link time.
 #pragma once
 
-#include "core/Quat.h"
+#include "engine/core/Quat.h"
 
 namespace eAnimMath
 {

@@ -1,8 +1,8 @@
-#include "anim/Animate.h"
+#include "engine/anim/Animate.h"
 
-#include "core/MathFuncs.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
 
 #include <cmath>
 #include <iomanip>

@@ -9,11 +9,11 @@
 // animation frames (30 to the second).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

@@ -1,8 +1,8 @@
-#include "anim/BlockIndexCtrl.h"
+#include "engine/anim/BlockIndexCtrl.h"
 
-#include "anim/Animate.h"
-#include "core/Archive.h"
-#include "scene/Pivot.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Pivot.h"
 
 E_TYPE_IMPL(eBlockIndexCtrl, eRefCounter, 0x7007, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eMultiBlockIndexCtrl, eRefCounter, 0xFFFFFFFF, TYPE_CLASS, &eObject::handler, nullptr, 0)

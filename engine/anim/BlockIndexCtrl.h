@@ -6,10 +6,10 @@
 // The morph modifier picks and mixes its targets by these answers.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 class eArchive;
 class ePivot;

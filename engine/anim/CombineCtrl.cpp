@@ -1,7 +1,7 @@
-#include "anim/CombineCtrl.h"
+#include "engine/anim/CombineCtrl.h"
 
-#include "core/Archive.h"
-#include "core/String.h"
+#include "engine/core/Archive.h"
+#include "engine/core/String.h"
 
 #include <cmath>
 #include <ostream>

@@ -5,8 +5,8 @@
 // shared: a clone refers to the same children.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Ref.h"
 
 class eArchive;
 

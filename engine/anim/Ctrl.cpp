@@ -1,7 +1,7 @@
-#include "anim/Ctrl.h"
+#include "engine/anim/Ctrl.h"
 
-#include "anim/Animate.h"
-#include "core/Cloner.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Cloner.h"
 
 #include <ostream>
 

@@ -8,15 +8,15 @@
 // above the animation module may hold controllers.
 #pragma once
 
-#include "core/Object.h"
-#include "core/Quat.h"
-#include "core/SRP.h"
+#include "engine/core/Object.h"
+#include "engine/core/Quat.h"
+#include "engine/core/SRP.h"
 
 #include <iosfwd>
 
 class eCloner;
 
-// The animation player of a pivot or scene (anim/Animate.h). Nodes pass it
+// The animation player of a pivot or scene (engine/anim/Animate.h). Nodes pass it
 // through their update; a null clock means none.
 class eAnimate;
 struct eAnimState;

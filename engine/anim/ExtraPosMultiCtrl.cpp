@@ -1,7 +1,7 @@
-#include "anim/ExtraPosMultiCtrl.h"
+#include "engine/anim/ExtraPosMultiCtrl.h"
 
-#include "scene/Traverse.h"
-#include "scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/Transform.h"
 
 E_TYPE_IMPL(eExtraPosMultiCtrl, eCtrl<eSRP>, 0x9710affa, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

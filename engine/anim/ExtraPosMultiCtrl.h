@@ -13,8 +13,8 @@
 // their own wrapper inside it when they end.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Ref.h"
 
 class eTransform;
 

@@ -1,7 +1,7 @@
-#include "anim/ExtraRotMultiCtrl.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
 
-#include "anim/Animate.h"
-#include "scene/Transform.h"
+#include "engine/anim/Animate.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 

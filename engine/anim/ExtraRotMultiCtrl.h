@@ -25,8 +25,8 @@
 // fixed extra rotation.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Ref.h"
 
 class eTransform;
 

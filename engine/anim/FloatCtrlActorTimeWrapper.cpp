@@ -1,8 +1,8 @@
-#include "anim/FloatCtrlActorTimeWrapper.h"
+#include "engine/anim/FloatCtrlActorTimeWrapper.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "scene/Pivot.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/Pivot.h"
 
 E_TYPE_IMPL(eFloatCtrlActorTimeWrapper, eCtrl<float>, 0x7111211, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

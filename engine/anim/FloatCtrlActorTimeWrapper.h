@@ -5,8 +5,8 @@
 // wrappers so that a texture animates in step with the actor wearing it.
 #pragma once
 
-#include "core/Ref.h"
-#include "anim/Ctrl.h"
+#include "engine/core/Ref.h"
+#include "engine/anim/Ctrl.h"
 
 class ePivot;
 

@@ -1,11 +1,11 @@
-#include "anim/IKLimb.h"
+#include "engine/anim/IKLimb.h"
 
-#include "anim/AnimMath.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
+#include "engine/anim/AnimMath.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
 
 #include <cmath>
 

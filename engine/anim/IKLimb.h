@@ -14,9 +14,9 @@
 // Bones must be updated after their targets: sortIKChains orders the tree.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
 
 class eArchive;
 class eNode;

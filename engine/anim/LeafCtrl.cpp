@@ -1,9 +1,9 @@
-#include "anim/LeafCtrl.h"
+#include "engine/anim/LeafCtrl.h"
 
-#include "anim/AnimMath.h"
-#include "anim/Animate.h"
-#include "core/Archive.h"
-#include "core/MathUtil.h"
+#include "engine/anim/AnimMath.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MathUtil.h"
 
 #include <cmath>
 #include <ostream>

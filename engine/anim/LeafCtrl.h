@@ -8,8 +8,8 @@
 // on the fly.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
 
 class eArchive;
 

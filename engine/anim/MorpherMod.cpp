@@ -1,12 +1,12 @@
-#include "anim/MorpherMod.h"
+#include "engine/anim/MorpherMod.h"
 
-#include "anim/Animate.h"
-#include "anim/BlockIndexCtrl.h"
-#include "core/Archive.h"
-#include "core/Random.h"
-#include "scene/GeoArray.h"
-#include "scene/MeshRecordWriter.h"
-#include "scene/Scene.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/BlockIndexCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/MeshRecordWriter.h"
+#include "engine/scene/Scene.h"
 
 #include <cmath>
 #include <cstring>

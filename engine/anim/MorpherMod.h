@@ -6,9 +6,9 @@
 // random intervals (an eye blink).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
 
 class e3fXArray;
 class eMultiBlockIndexCtrl;

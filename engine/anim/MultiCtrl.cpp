@@ -1,7 +1,7 @@
-#include "anim/MultiCtrl.h"
+#include "engine/anim/MultiCtrl.h"
 
-#include "anim/Animate.h"
-#include "core/Archive.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
 
 #include <ostream>
 

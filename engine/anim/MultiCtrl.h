@@ -5,9 +5,9 @@
 // (linearly; rotations by slerp).
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "anim/SimpleCtrl.h"
+#include "engine/anim/SimpleCtrl.h"
 
-#include "anim/AnimMath.h"
-#include "core/Archive.h"
-#include "core/MathUtil.h"
-#include "core/String.h"
+#include "engine/anim/AnimMath.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/String.h"
 
 #include <cmath>
 #include <ostream>

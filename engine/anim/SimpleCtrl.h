@@ -4,10 +4,10 @@
 // search) and compact: rotation samples keep 16-bit components.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "anim/LeafCtrl.h"
-#include "core/Array.h"
-#include "core/Box.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
 
 class eArchive;
 

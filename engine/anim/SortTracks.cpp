@@ -1,7 +1,7 @@
-#include "anim/SortTracks.h"
+#include "engine/anim/SortTracks.h"
 
-#include "anim/MultiCtrl.h"
-#include "core/Log.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/core/Log.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 // multi-track controllers, put into the base's track order.
 #pragma once
 
-#include "anim/Animate.h"
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 // What the sort needs of a model: its name, its track array and the
 // controllers of its transform and mesh entries.

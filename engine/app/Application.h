@@ -8,12 +8,12 @@
 // points of the frame.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "core/KeyToggles.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Point.h"
 
 #include <vector>
 
@@ -86,7 +86,7 @@ public:
     virtual void onMouseMove(int, int) {}
     virtual void onMouseDown(int button, int x, int y);
     virtual void onMouseUp(int button, int x, int y);
-    // The one frame the main loop runs (engineFrame, app/Startup.cpp) with
+    // The one frame the main loop runs (engineFrame, engine/app/Startup.cpp) with
     // the seconds since the last one: clamps them, opens the HOME menu when
     // asked, and runs preTick, tick (or the HOME menu while it is open),
     // postTick and postFrame.

@@ -1,6 +1,6 @@
-#include "app/Crc.h"
+#include "engine/app/Crc.h"
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 constinit CrcState g_crc;
 

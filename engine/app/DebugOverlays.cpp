@@ -2,19 +2,19 @@
 // the free plot values with the pads' stick traces, the table of the draw
 // statistics by category, and the animation-speed and culling notes. They
 // draw in a 2-D view of 640 x 480 units over the finished frame.
-#include "app/Application.h"
+#include "engine/app/Application.h"
 
-#include "app/FrameGlue.h"
-#include "core/KeyToggles.h"
-#include "core/lang.h"
-#include "core/Point.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
-#include "render/ImmediateMode.h"
-#include "render/Sprite2D.h"
-#include "scene/GeoSetDraw.h"
-#include "scene/Observer.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/lang.h"
+#include "engine/core/Point.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/scene/GeoSetDraw.h"
+#include "engine/scene/Observer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "app/FileHandlers.h"
+#include "engine/app/FileHandlers.h"
 
-#include "core/Factory.h"
-#include "core/NgCustomFileMgr.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
+#include "engine/core/Factory.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
 
 eRef<eRefCounter> safeBitmapLoad(eString name, const eTypeInfo*)
 {

@@ -3,8 +3,8 @@
 // as file names.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 struct eTypeInfo;
 

@@ -4,7 +4,7 @@
 // engine code can call them everywhere; on this platform they draw nothing.
 #pragma once
 
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 
 class ePoint3;
 class eFloatValue;

@@ -1,9 +1,9 @@
-#include "app/FramebufferCapture.h"
+#include "engine/app/FramebufferCapture.h"
 
-#include "app/FrameGlue.h"
+#include "engine/app/FrameGlue.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/GCTexture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/GCTexture.h"
 
 #include <vector>
 

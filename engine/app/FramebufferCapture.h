@@ -2,7 +2,7 @@
 // size (the photo camera's picture).
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 class eBitmap;
 

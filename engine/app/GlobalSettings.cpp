@@ -1,14 +1,14 @@
-#include "app/GlobalSettings.h"
+#include "engine/app/GlobalSettings.h"
 
-#include "anim/SimpleCtrl.h"
-#include "app/MiscINI.h"
-#include "render/ImageLoad.h"
+#include "engine/anim/SimpleCtrl.h"
+#include "engine/app/MiscINI.h"
+#include "engine/render/ImageLoad.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Property.h"
-#include "core/lang.h"
-#include "core/String2.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Property.h"
+#include "engine/core/lang.h"
+#include "engine/core/String2.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // methods, options set it at start-up, native code reads the getters.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eGlobalSettings : public Gadget
 {

@@ -1,10 +1,10 @@
 // The reader of INI files: the script preprocessor's tokens, gathered into
 // sections of key = value pairs. The core holds the sections; this reader is
 // installed before main runs, so every INI file of the program is read here.
-#include "core/IniFile.h"
+#include "engine/core/IniFile.h"
 
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/Preprocessor.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/Preprocessor.h"
 
 #include <cstdlib>
 #include <cstring>

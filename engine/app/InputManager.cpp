@@ -1,9 +1,9 @@
-#include "app/InputManager.h"
-#include "scene/MPGame.h"
-#include "core/Log.h"
+#include "engine/app/InputManager.h"
+#include "engine/scene/MPGame.h"
+#include "engine/core/Log.h"
 
-#include "app/GlobalSettings.h"
-#include "app/HomeMenu.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/HomeMenu.h"
 #include "platform/pad/pad.h"
 
 #include <cstdio>

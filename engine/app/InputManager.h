@@ -5,7 +5,7 @@
 // channels are read only while the Home Button menu is shown.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 struct padSample;
 

@@ -1,12 +1,12 @@
-#include "app/InputMapper.h"
+#include "engine/app/InputMapper.h"
 
-#include "app/GlobalSettings.h"
-#include "render/Font.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/render/Font.h"
 
-#include "core/Log.h"
-#include "core/XmlReader.h"
-#include "core/lang.h"
-#include "core/XmlFileReadCallBack.h"
+#include "engine/core/Log.h"
+#include "engine/core/XmlReader.h"
+#include "engine/core/lang.h"
+#include "engine/core/XmlFileReadCallBack.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // of each in the button picture fonts, read from "localization/input.xml".
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 class eInputMapper
 {

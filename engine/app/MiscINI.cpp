@@ -1,8 +1,8 @@
-#include "app/MiscINI.h"
+#include "engine/app/MiscINI.h"
 
-#include "core/Log.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/Preprocessor.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/Preprocessor.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // not be unique: a lookup finds the first pair of the key.
 #pragma once
 
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 struct eMiscProperty
 {

@@ -2,7 +2,7 @@
 // It moves datagrams between numbered peers (each tagged with the sender's
 // frame number), publishes the server information, and reports connections
 // and disconnections when asked. The manager never touches a socket itself:
-// the platform's factory (createNetDrv, app/Startup.h) supplies the host's
+// the platform's factory (createNetDrv, engine/app/Startup.h) supplies the host's
 // UDP driver, and the manager's own demo drivers stand in for it when a
 // match is recorded or replayed.
 #pragma once

@@ -1,7 +1,7 @@
 // The free pad camera of the scene graph reads the active pad through the
 // input manager, installed here.
-#include "app/InputManager.h"
-#include "scene/PadCamera.h"
+#include "engine/app/InputManager.h"
+#include "engine/scene/PadCamera.h"
 
 namespace {
 

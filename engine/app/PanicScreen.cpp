@@ -1,14 +1,14 @@
-#include "app/PanicScreen.h"
+#include "engine/app/PanicScreen.h"
 
-#include "app/FrameGlue.h"
-#include "app/Video.h"
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/Platform.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/Video.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Platform.h"
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 #include "platform/video/video.h"
-#include "render/DrawContext.h"
+#include "engine/render/DrawContext.h"
 
 #include <cstring>
 #include <string>

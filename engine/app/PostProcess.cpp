@@ -1,13 +1,13 @@
-#include "app/PostProcess.h"
+#include "engine/app/PostProcess.h"
 
-#include "app/FrameGlue.h"
-#include "app/Startup.h"
-#include "app/StartupStages.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/Startup.h"
+#include "engine/app/StartupStages.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxStats.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
-#include "app/Registration.h"
+#include "engine/app/Registration.h"
 
-#include "app/Crc.h"
-#include "app/FileHandlers.h"
-#include "app/GlobalSettings.h"
-#include "core/Gadget.h"
-#include "core/Object.h"
-#include "core/SinTable.h"
-#include "render/PrtLookUp.h"
-#include "core/lang.h"
-#include "scene/MPGame.h"
+#include "engine/app/Crc.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Object.h"
+#include "engine/core/SinTable.h"
+#include "engine/render/PrtLookUp.h"
+#include "engine/core/lang.h"
+#include "engine/scene/MPGame.h"
 
 ePackageHooks thePackageHooks;
 

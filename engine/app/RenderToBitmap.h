@@ -6,9 +6,9 @@
 // bitmaps' size, so nothing else may be drawn in between.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 class eBitmap;
 class eDrawContext;

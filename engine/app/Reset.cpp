@@ -1,8 +1,8 @@
-#include "app/Reset.h"
+#include "engine/app/Reset.h"
 
-#include "app/Application.h"
-#include "app/InputManager.h"
-#include "app/Startup.h"
+#include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/app/Startup.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/video/video.h"

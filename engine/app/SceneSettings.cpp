@@ -1,10 +1,10 @@
 // The platform switches that the scene's load-time passes read: the compiled
 // archive names of prop folders, the Wii's shorter grass distances and the
 // PS2 path of scene compilation.
-#include "app/GlobalSettings.h"
-#include "scene/MultiTransform.h"
-#include "scene/Proxy.h"
-#include "scene/ScenePasses.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/ScenePasses.h"
 
 void installSceneSettings()
 {

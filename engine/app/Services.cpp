@@ -1,4 +1,4 @@
-#include "app/Services.h"
+#include "engine/app/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installIniReader(); // IniFile.cpp: INI files are read through the preprocessor

@@ -11,7 +11,7 @@
 // the frame loop runs until gleClose clears the run flag.
 #pragma once
 
-#include "render/Ortho.h" // ORTHO_W, ORTHO_H
+#include "engine/render/Ortho.h" // ORTHO_W, ORTHO_H
 
 #include <cstdint>
 
@@ -78,7 +78,7 @@ void configureLanguage();
 void* padMemAllocFunc(uint32_t size);
 int padMemFreeFunc(void* p);
 
-// The host's network driver: UDP sockets (app/NetDrv.h).
+// The host's network driver: UDP sockets (engine/app/NetDrv.h).
 class eNetDrv;
 eNetDrv* createNetDrv();
 

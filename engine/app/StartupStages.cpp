@@ -1,8 +1,8 @@
-#include "app/StartupStages.h"
+#include "engine/app/StartupStages.h"
 
-#include "app/Application.h"
-#include "app/Registration.h"
-#include "render/ShaderFactory.h"
+#include "engine/app/Application.h"
+#include "engine/app/Registration.h"
+#include "engine/render/ShaderFactory.h"
 
 // The sound device comes up through the sound layer's hook.
 void initSoundDevice()

@@ -4,7 +4,7 @@
 //   initSoundDevice       the sound device          (sound, speech and cinematics)
 //   initBloomEffect       the bloom buffers         (post-processing)
 //   skinning_init         the skinning buffers      (skinning)
-//   buildEnumDescArray    enumeration descriptors   (core runtime, core/NgEnumDesc.h)
+//   buildEnumDescArray    enumeration descriptors   (core runtime, engine/core/NgEnumDesc.h)
 //   createMemoryCard      theMC, the save device    (game shell: saves)
 //   createShaderFactory   theShaderFactory          (material shaders)
 //   engineRegistration    the engine's packages     (package registration)
@@ -12,7 +12,7 @@
 //   usingEngine           the optional packages     (package registration)
 #pragma once
 
-#include "app/Registration.h"
+#include "engine/app/Registration.h"
 
 void initSoundDevice();
 void initBloomEffect();

@@ -1,4 +1,4 @@
-// The host's UDP driver behind eNetDrv (see app/NetDrv.h).
+// The host's UDP driver behind eNetDrv (see engine/app/NetDrv.h).
 //
 // Every datagram starts with the magic "eNd1" and a kind byte:
 //   0 hello    client -> server, asking to join
@@ -12,9 +12,9 @@
 // for thirty seconds (a level load on a slow machine stays well within) is
 // reported disconnected. Discovery, the barrier and the
 // statistics answer nothing.
-#include "app/NetDrv.h"
+#include "engine/app/NetDrv.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 #include "platform/net/udp.h"
 
 #include <cstring>

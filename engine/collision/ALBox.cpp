@@ -1,11 +1,11 @@
-#include "collision/ALBox.h"
+#include "engine/collision/ALBox.h"
 
-#include "collision/CollisionMgr.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "scene/Node.h"
-#include "scene/Scene.h" // the box record names its scene
-#include "scene/Traverse.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h" // the box record names its scene
+#include "engine/scene/Traverse.h"
 
 E_TYPE_IMPL(eALBox, eRefCounter, 0x1231325, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

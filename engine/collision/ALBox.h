@@ -11,10 +11,10 @@
 // (i & 1) + 0 (touching), + 2, + 4, + 6 (overlap on axis 0, 1, 2).
 #pragma once
 
-#include "collision/AxisList.h"
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Object.h"
+#include "engine/collision/AxisList.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
 
 class eNode;
 class eScene;

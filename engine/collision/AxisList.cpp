@@ -1,11 +1,11 @@
-#include "collision/AxisList.h"
+#include "engine/collision/AxisList.h"
 
-#include "collision/ALBox.h"
-#include "collision/CollisionMgr.h"
-#include "collision/DebugState.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "scene/Node.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/collision/DebugState.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
 
 #include <cstdio>
 

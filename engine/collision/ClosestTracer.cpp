@@ -1,9 +1,9 @@
-#include "collision/ClosestTracer.h"
+#include "engine/collision/ClosestTracer.h"
 
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Geometry.h"
-#include "scene/TriMesh.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 // that callers can sample or paint a texture at the hit.
 #pragma once
 
-#include "collision/Tracer.h"
+#include "engine/collision/Tracer.h"
 
 class eMaterial;
 

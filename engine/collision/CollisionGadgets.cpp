@@ -1,19 +1,19 @@
 // The collision gadgets' life with their actor: beginning on a bone or mesh,
 // the script interface, hero contact turned into "heroTouch" and
 // "heroUntouch", and the world tests of "isect" and isectAlways.
-#include "collision/CollisionGadgets.h"
+#include "engine/collision/CollisionGadgets.h"
 
-#include "collision/ALBox.h"
-#include "collision/CylinderIsect.h"
-#include "collision/SphereIsect.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/ScenePasses.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,13 +6,13 @@
 //
 // The queries here read only the shapes (the virtual accessors and the mesh).
 // The gadgets' life with their actor (begin, messages, statuses, events, the
-// script interface) is in collision/CollisionGadgets.cpp; it reaches the
+// script interface) is in engine/collision/CollisionGadgets.cpp; it reaches the
 // actor as the scene node it is (Gadget::_Hooks.actorNode) and asks the
 // actor and its states the rest through eCollision::_ActorHooks.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eIsectAction;
 class eNode;

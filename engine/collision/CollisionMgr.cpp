@@ -1,10 +1,10 @@
-#include "collision/CollisionMgr.h"
+#include "engine/collision/CollisionMgr.h"
 
-#include "collision/ALBox.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "scene/Node.h"
-#include "scene/Scene.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 E_TYPE_IMPL(AxisListEntryRequest, eRefCounter, 0x0AE70000, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eCollisionMgr, eObject, 0x0C700000, TYPE_CLASS, &eObject::handler, nullptr, 0)

@@ -5,11 +5,11 @@
 // boxes once a level has loaded.
 #pragma once
 
-#include "collision/AxisList.h"
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/collision/AxisList.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 #include <iosfwd>
 

@@ -3,7 +3,7 @@
 // query meet the caps by the same rule.
 #pragma once
 
-#include "core/Plane.h"
+#include "engine/core/Plane.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "collision/CylinderIsect.h"
+#include "engine/collision/CylinderIsect.h"
 
-#include "collision/CollisionGadgets.h"
-#include "collision/CylinderCaps.h"
-#include "collision/SphereIsect.h"
-#include "core/MathFuncs.h"
-#include "core/Plane.h"
-#include "scene/CylNode.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/CylinderCaps.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Plane.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // spans centre.z -/+ h/2.
 #pragma once
 
-#include "collision/IsectAction.h"
+#include "engine/collision/IsectAction.h"
 
 class eCylinderIsectAction : public eIsectAction
 {

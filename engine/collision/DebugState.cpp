@@ -1,3 +1,3 @@
-#include "collision/DebugState.h"
+#include "engine/collision/DebugState.h"
 
 constinit CollisionDebugState g_collisionDebug;

@@ -18,9 +18,9 @@
 // run once and read back; clean() makes one ready to run again.
 #pragma once
 
-#include "core/Box.h"
-#include "scene/SRP.h"
-#include "scene/Traverse.h"
+#include "engine/core/Box.h"
+#include "engine/scene/SRP.h"
+#include "engine/scene/Traverse.h"
 
 class eNode;
 class eGroup;

@@ -14,9 +14,9 @@
 //   bits 23-31  mesh id + 1 (0: no mesh).
 #pragma once
 
-#include "collision/OdeWorldBase.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/collision/OdeWorldBase.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class eTriMesh;
 class eTransform;

@@ -1,7 +1,7 @@
-#include "collision/OdeWorldBase.h"
+#include "engine/collision/OdeWorldBase.h"
 
-#include "core/Log.h"
-#include "core/Object.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
 
 #include <ode/ode.h>
 

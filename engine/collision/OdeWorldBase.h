@@ -13,9 +13,9 @@
 // the engine's floats at this wrapper's boundary.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 struct dxWorld;
 struct dxSpace;

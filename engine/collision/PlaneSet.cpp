@@ -1,7 +1,7 @@
-#include "collision/PlaneSet.h"
+#include "engine/collision/PlaneSet.h"
 
-#include "core/Archive.h"
-#include "core/Box.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
 
 bool ePlaneSet::isPtInside(const ePoint3& p) const
 {

@@ -2,8 +2,8 @@
 // a point p lies inside a plane when normal . p + d >= 0).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
 
 class eArchive;
 class eSphere;

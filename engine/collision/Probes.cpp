@@ -1,13 +1,13 @@
-#include "collision/Probes.h"
+#include "engine/collision/Probes.h"
 
-#include "collision/ALBox.h"
-#include "collision/TriangleBins.h"
-#include "core/Log.h"
-#include "core/Plane.h"
-#include "render/Material.h"
-#include "scene/Geometry.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/TriangleBins.h"
+#include "engine/core/Log.h"
+#include "engine/core/Plane.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 

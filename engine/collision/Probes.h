@@ -8,8 +8,8 @@
 //   eGroundTest: drops a point onto the floor under an actor.
 #pragma once
 
-#include "collision/Tracer.h"
-#include "core/String.h"
+#include "engine/collision/Tracer.h"
+#include "engine/core/String.h"
 
 class eGeometry;
 class eTriangleBins;

@@ -6,7 +6,7 @@
 // hit and answer 1 for contact, 0 for none.
 #pragma once
 
-#include "collision/IsectAction.h"
+#include "engine/collision/IsectAction.h"
 
 class eSphereIsectAction : public eIsectAction
 {

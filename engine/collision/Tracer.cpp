@@ -1,13 +1,13 @@
-#include "collision/Tracer.h"
-#include "core/Log.h"
+#include "engine/collision/Tracer.h"
+#include "engine/core/Log.h"
 
-#include "core/MathFuncs.h"
-#include "core/Plane.h"
-#include "collision/CollisionGadgets.h"
-#include "collision/CylinderCaps.h"
-#include "scene/CylNode.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Plane.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/CylinderCaps.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 // crossing wins is decided by the subclasses in their hit.
 #pragma once
 
-#include "collision/IsectAction.h"
-#include "core/Plane.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Plane.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "collision/TriangleBins.h"
+#include "engine/collision/TriangleBins.h"
 
-#include "collision/IsectAction.h"
-#include "core/MathFuncs.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 #include <algorithm>
 #include <cmath>

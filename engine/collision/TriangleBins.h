@@ -11,10 +11,10 @@
 // a mesh is not binned and its traces walk the tree.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Matrix.h"
-#include "core/Plane.h"
-#include "core/SRP.h"
+#include "engine/core/Box.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Plane.h"
+#include "engine/core/SRP.h"
 
 #include <vector>
 

@@ -1,3 +1,3 @@
-#include "script/compiler/CompileHooks.h"
+#include "engine/compiler/CompileHooks.h"
 
 ScriptCompileHooks theScriptCompileHooks;

@@ -5,8 +5,8 @@
 // compiles nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 class Script;
 

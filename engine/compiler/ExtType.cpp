@@ -1,9 +1,9 @@
-#include "script/compiler/ExtType.h"
+#include "engine/compiler/ExtType.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/Object.h"
-#include "script/compiler/TypeRegistry.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/compiler/TypeRegistry.h"
 
 #include <cstdlib>
 #include <algorithm>

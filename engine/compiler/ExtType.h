@@ -6,10 +6,10 @@
 // a type's position in TypeRegistry::_OtherExtTypes is how bytecode names it.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/compiler/FeatureList.h"
-#include "script/compiler/Token.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/compiler/FeatureList.h"
+#include "engine/compiler/Token.h"
 
 struct eTypeInfo;
 class Script;

@@ -2,8 +2,8 @@
 // "enum" answer as a FeatureList.
 #pragma once
 
-#include "core/EnumMsg.h"
-#include "script/compiler/FeatureList.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/compiler/FeatureList.h"
 
 // The visitor that records a native class's "enum" answer in a FeatureList.
 class ExtractEnumMsg : public eEnumMsg

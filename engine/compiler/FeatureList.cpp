@@ -1,16 +1,16 @@
-#include "script/compiler/FeatureList.h"
+#include "engine/compiler/FeatureList.h"
 
-#include "script/compiler/ExtractEnumMsg.h"
+#include "engine/compiler/ExtractEnumMsg.h"
 
-#include "core/FloatPair.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Object.h"
-#include "core/String2.h"
-#include "script/compiler/TypeRegistry.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/InstanceInfo.h"
-#include "script/compiler/StxNode.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Object.h"
+#include "engine/core/String2.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/InstanceInfo.h"
+#include "engine/compiler/StxNode.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // InstanceInfo: one named gadget, node or field visible in a compiler scope.
 #pragma once
 
-#include "core/String.h"
-#include "script/compiler/FeatureList.h"
+#include "engine/core/String.h"
+#include "engine/compiler/FeatureList.h"
 
 class ExtType;
 class StxNode;

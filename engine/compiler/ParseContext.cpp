@@ -1,8 +1,8 @@
-#include "script/compiler/ParseContext.h"
+#include "engine/compiler/ParseContext.h"
 
-#include "core/Log.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/TypeRegistry.h"
 
 #include <cstdlib>
 #include <cstring>

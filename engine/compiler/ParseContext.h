@@ -5,9 +5,9 @@
 // tables without the compiler's back end.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "script/compiler/SymbolTable.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/compiler/SymbolTable.h"
 
 class StxNode;
 

@@ -1,8 +1,8 @@
-#include "script/compiler/Preprocessor.h"
+#include "engine/compiler/Preprocessor.h"
 
-#include "core/Log.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/errmgr.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/errmgr.h"
 
 #include <cstring>
 #include <ostream>

@@ -5,10 +5,10 @@
 // with parameters, overloaded by their number, with ## pasting).
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/compiler/Scanner.h"
-#include "script/compiler/SymbolTable.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/compiler/Scanner.h"
+#include "engine/compiler/SymbolTable.h"
 
 #include <utility>
 

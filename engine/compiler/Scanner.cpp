@@ -1,9 +1,9 @@
-#include "script/compiler/Scanner.h"
+#include "engine/compiler/Scanner.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/errmgr.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/errmgr.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // one for the main file and one per included file.
 #pragma once
 
-#include "core/String.h"
-#include "script/compiler/Token.h"
+#include "engine/core/String.h"
+#include "engine/compiler/Token.h"
 
 #include <iosfwd>
 

@@ -1,6 +1,6 @@
-#include "script/compiler/Scope.h"
+#include "engine/compiler/Scope.h"
 
-#include "script/compiler/InstanceInfo.h"
+#include "engine/compiler/InstanceInfo.h"
 
 E_TYPE_IMPL(Scope, eRefCounter, 0x5090419, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

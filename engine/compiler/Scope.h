@@ -2,7 +2,7 @@
 // nodes and fields visible at a state level, in the order they were added.
 #pragma once
 
-#include "core/Object.h"
+#include "engine/core/Object.h"
 
 struct InstanceInfo;
 class State;

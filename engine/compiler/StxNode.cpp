@@ -1,8 +1,8 @@
-#include "script/compiler/StxNode.h"
+#include "engine/compiler/StxNode.h"
 
-#include "script/compiler/TypeRegistry.h"
-#include "core/Log.h"
-#include "script/compiler/errmgr.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/errmgr.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // link, so every list (statements, parameters, a qualified name) is a chain.
 #pragma once
 
-#include "script/compiler/ExtType.h"
+#include "engine/compiler/ExtType.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "script/compiler/SymbolTable.h"
+#include "engine/compiler/SymbolTable.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // entry of a name goes to the front of its chain and hides the earlier one.
 #pragma once
 
-#include "script/compiler/Token.h"
+#include "engine/compiler/Token.h"
 
 class SymbolTable
 {

@@ -1,4 +1,4 @@
-#include "script/compiler/Token.h"
+#include "engine/compiler/Token.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // them to the parser and to the INI-style data readers.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class StxNode;
 

@@ -5,9 +5,9 @@
 // position here and the class model resolves its node slots against them.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "script/compiler/ExtType.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/compiler/ExtType.h"
 
 struct eTypeInfo;
 class eRefCounter;

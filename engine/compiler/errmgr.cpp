@@ -1,7 +1,7 @@
-#include "script/compiler/errmgr.h"
+#include "engine/compiler/errmgr.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

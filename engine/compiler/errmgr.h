@@ -4,7 +4,7 @@
 // Every message has the form "<common path><source>(<line>,<column>):  <text>".
 #pragma once
 
-#include "script/compiler/Token.h"
+#include "engine/compiler/Token.h"
 
 void errmgrBegin();
 void errmgrSetMasterFileName(const char* name);

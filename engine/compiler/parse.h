@@ -1,7 +1,7 @@
 // Parsing one script source into its syntax tree.
 #pragma once
 
-#include "script/compiler/Token.h"
+#include "engine/compiler/Token.h"
 
 class ParseContext;
 class StxNode;

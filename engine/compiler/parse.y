@@ -4,7 +4,7 @@
  * It resolves no names: the semantic passes work on the tree it returns. */
 
 %code requires {
-#include "script/compiler/Token.h"
+#include "engine/compiler/Token.h"
 #define YYLTYPE yyltype
 #define YYLTYPE_IS_DECLARED 1
 #define YYLTYPE_IS_TRIVIAL 1
@@ -12,13 +12,13 @@
 }
 
 %code top {
-#include "script/compiler/parse.h"
+#include "engine/compiler/parse.h"
 
-#include "core/Log.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/scan.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/scan.h"
 
 #include <cstring>
 #include <vector>

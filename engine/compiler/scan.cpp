@@ -1,7 +1,7 @@
-#include "script/compiler/scan.h"
+#include "engine/compiler/scan.h"
 
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/Preprocessor.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/Preprocessor.h"
 
 // The parser's globals (the generated parser defines them).
 extern YYSTYPE yylval;

@@ -1,12 +1,12 @@
-#include "core/Archive.h"
-#include "core/Platform.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Platform.h"
 
-#include "core/Box.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/Memory.h"
+#include "engine/core/Box.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 
-#include "core/RingRelease.h"
+#include "engine/core/RingRelease.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -24,9 +24,9 @@
 // "archive %s failed to read.".
 #pragma once
 
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/Attribute.h"
+#include "engine/core/Attribute.h"
 
 E_TYPE_IMPL(eAttribute, eRefCounter, 0x09070411, TYPE_ABSTRACT, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eDeprecatedAttribute, eAttribute, 0x09070312, TYPE_CLASS, &eObject::handler, nullptr, 0)

@@ -2,7 +2,7 @@
 // ranges with a step. The running game keeps them but never consults them.
 #pragma once
 
-#include "core/Object.h"
+#include "engine/core/Object.h"
 
 class eAttribute : public eRefCounter
 {

@@ -1,4 +1,4 @@
-#include "core/Box.h"
+#include "engine/core/Box.h"
 
 #include <ostream>
 

@@ -4,7 +4,7 @@
 // extend a volume treat an empty one as holding nothing.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eBox2
 {

@@ -1,8 +1,8 @@
-#include "core/Cloner.h"
+#include "engine/core/Cloner.h"
 
-#include "core/Log.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,8 +5,8 @@
 // graph is copied.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Property.h"
+#include "engine/core/Array.h"
+#include "engine/core/Property.h"
 
 class eObject;
 template <class T>

@@ -1,7 +1,7 @@
-#include "core/ColorConversion.h"
+#include "engine/core/ColorConversion.h"
 
-#include "core/MathUtil.h"
-#include "core/Point.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Point.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/DebugShapes.h"
+#include "engine/core/DebugShapes.h"
 
 E_TYPE_IMPL(eTrashShape, eRefCounter, 0x87654321, TYPE_ABSTRACT, &eObject::handler, nullptr, 0)
 

@@ -5,9 +5,9 @@
 // shapes held for one frame (the second until the next level).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 class ePoint3;
 

@@ -1,6 +1,6 @@
-#include "core/DiscHooks.h"
+#include "engine/core/DiscHooks.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 #include "platform/os/os.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "core/EditorOptions.h"
+#include "engine/core/EditorOptions.h"
 
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
 
 namespace {
 const char* const kPlatformNames[] = {"PC", "WII"};

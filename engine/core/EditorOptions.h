@@ -3,8 +3,8 @@
 // drawing reads _showingSelectArea.
 #pragma once
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class eINgEnumDesc;
 

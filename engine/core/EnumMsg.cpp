@@ -1,4 +1,4 @@
-#include "core/EnumMsg.h"
+#include "engine/core/EnumMsg.h"
 
 // Never made from an archive: its factory makes nothing.
 E_TYPE_IMPL(eEnumMsg, eMsg, 0x1020F043, TYPE_ABSTRACT, &eObject::handler, nullptr, 0)

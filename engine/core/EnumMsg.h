@@ -8,7 +8,7 @@
 // eEnumMsg itself every operation does nothing.
 #pragma once
 
-#include "core/Msg.h"
+#include "engine/core/Msg.h"
 
 #include <cstdint>
 #include <type_traits>

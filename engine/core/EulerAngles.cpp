@@ -1,6 +1,6 @@
-#include "core/EulerAngles.h"
+#include "engine/core/EulerAngles.h"
 
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "core/EventSys.h"
+#include "engine/core/EventSys.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,10 +6,10 @@
 // touch sensors fire eActionTables, lists of actions that go off together.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eArchive;
 class eEventSys;

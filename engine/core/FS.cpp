@@ -1,12 +1,12 @@
 // The file-system front end: every operation picks its back end in a fixed
 // order (the package while a group is open, then an open group stream, then
 // the disc), so that one loading code serves all three.
-#include "core/FS.h"
+#include "engine/core/FS.h"
 
-#include "core/FSRaw.h"
-#include "core/FSRpk.h"
-#include "core/FSZstr.h"
-#include "core/Log.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/FSRpk.h"
+#include "engine/core/FSZstr.h"
+#include "engine/core/Log.h"
 
 #include <cstring>
 

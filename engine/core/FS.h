@@ -12,7 +12,7 @@
 // All members are static.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 

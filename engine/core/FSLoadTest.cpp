@@ -11,11 +11,11 @@
 //
 // Notes may come from other threads (a streamed sound opening its file), so
 // the record has its own lock.
-#include "core/FS.h"
+#include "engine/core/FS.h"
 
-#include "core/FSRaw.h"
-#include "core/GroupStreamWriter.h"
-#include "core/Log.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/GroupStreamWriter.h"
+#include "engine/core/Log.h"
 #include "platform/disc/disc.h"
 
 #include <fstream>

@@ -1,14 +1,14 @@
-#include "core/FSRaw.h"
+#include "engine/core/FSRaw.h"
 
 #include <string>
 #include <sys/stat.h>
 
-#include "core/DiscHooks.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/LogCause.h"
-#include "core/Memory.h"
-#include "core/Platform.h"
+#include "engine/core/DiscHooks.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogCause.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
 #include "platform/os/os.h"
 

@@ -12,7 +12,7 @@
 // Each open file has its own record and handle. All members are static.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "core/FSRpk.h"
+#include "engine/core/FSRpk.h"
 
-#include "core/ByteOrder.h"
-#include "core/FS.h"
-#include "core/FSRaw.h"
-#include "core/Log.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/Log.h"
 
 #include <cstring>
 #include <vector>

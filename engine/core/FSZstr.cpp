@@ -1,8 +1,8 @@
-#include "core/FSZstr.h"
+#include "engine/core/FSZstr.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSRaw.h"
-#include "core/Log.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "core/Factory.h"
+#include "engine/core/Factory.h"
 
-#include "core/Cloner.h"
-#include "core/FS.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/FS.h"
 
 #include <cstdlib>
 #include <cstring>

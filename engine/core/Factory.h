@@ -9,8 +9,8 @@
 // is visible only while its mask is not above the current one.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eFactory
 {

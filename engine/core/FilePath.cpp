@@ -1,5 +1,5 @@
 // The canonical form of file names and the script-relative path helpers.
-#include "core/FS.h"
+#include "engine/core/FS.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "core/FloatPair.h"
+#include "engine/core/FloatPair.h"
 
-#include "core/Archive.h"
+#include "engine/core/Archive.h"
 
 E_TYPE_IMPL(eFloatPair, eRefCounter, 0x1020f153, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

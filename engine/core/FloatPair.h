@@ -2,7 +2,7 @@
 // to messages that take a value and a time (blends, "setRate").
 #pragma once
 
-#include "core/Object.h"
+#include "engine/core/Object.h"
 
 class eFloatPair : public eRefCounter
 {

@@ -1,6 +1,6 @@
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdio>

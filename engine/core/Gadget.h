@@ -6,8 +6,8 @@
 // messages, and reports problems with the actor, script and gadget named.
 #pragma once
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 #include <cstdarg>
 

@@ -7,12 +7,12 @@
 // Every count and length taken from the file is checked against the bytes that
 // are really there before it is used: a broken stream stops with a clear
 // message instead of reading past a buffer or a section.
-#include "core/FS.h"
+#include "engine/core/FS.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSRaw.h"
-#include "core/FSZstr.h"
-#include "core/Log.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/FSZstr.h"
+#include "engine/core/Log.h"
 
 #include <cstdio>
 #include <cstring>

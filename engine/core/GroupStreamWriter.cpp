@@ -1,7 +1,7 @@
-#include "core/GroupStreamWriter.h"
+#include "engine/core/GroupStreamWriter.h"
 
-#include "core/ByteOrder.h"
-#include "core/Log.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "core/IniFile.h"
+#include "engine/core/IniFile.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 // The installed reader of INI text, for the length of the program.

@@ -14,8 +14,8 @@
 // installs the reader (eIniFile::setReader) before the first file is read.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 struct eIniPair
 {

@@ -1,4 +1,4 @@
-#include "core/KeyToggles.h"
+#include "engine/core/KeyToggles.h"
 
 KeyToggleState g_keyToggles;
 

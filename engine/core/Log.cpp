@@ -1,6 +1,6 @@
-#include "core/Log.h"
-#include "core/ReportCount.h"
-#include "core/LogCause.h"
+#include "engine/core/Log.h"
+#include "engine/core/ReportCount.h"
+#include "engine/core/LogCause.h"
 
 #include "platform/os/os.h"
 

@@ -1,8 +1,8 @@
-#include "core/MathFuncs.h"
+#include "engine/core/MathFuncs.h"
 
-#include "core/Matrix.h"
-#include "core/Plane.h"
-#include "core/Quat.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Quat.h"
 
 #include <cmath>
 

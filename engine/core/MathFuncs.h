@@ -7,7 +7,7 @@
 // helpers turn by -angle about their axis.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eQuat;
 class eMatrix4;

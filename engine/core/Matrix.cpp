@@ -1,7 +1,7 @@
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 
-#include "core/Box.h"
-#include "core/Quat.h"
+#include "engine/core/Box.h"
+#include "engine/core/Quat.h"
 
 #include <cmath>
 

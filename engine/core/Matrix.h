@@ -8,7 +8,7 @@
 // projective row (0, 0, 0, 1 for rigid transforms).
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eQuat;
 class eBox3;

@@ -1,8 +1,8 @@
-#include "core/Memory.h"
+#include "engine/core/Memory.h"
 
-#include "core/Log.h"
-#include "core/MemoryTracker.h"
-#include "core/SmallBlockHeap.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/core/SmallBlockHeap.h"
 #include "platform/os/os.h"
 
 #include <cstdio>

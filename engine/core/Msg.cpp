@@ -1,9 +1,9 @@
-#include "core/Msg.h"
+#include "engine/core/Msg.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Gadget.h"
-#include "core/MathUtil.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/MathUtil.h"
 
 #include <cstring>
 

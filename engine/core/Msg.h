@@ -8,10 +8,10 @@
 // sendi and send3f (inside an eRefMsg) and the script values of those types.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Quat.h"
-#include "core/String.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Quat.h"
+#include "engine/core/String.h"
 
 class eMsg : public eRefCounter
 {

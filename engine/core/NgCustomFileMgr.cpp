@@ -1,4 +1,4 @@
-#include "core/NgCustomFileMgr.h"
+#include "engine/core/NgCustomFileMgr.h"
 
 eNgCustomFileMgr theNgCustomFileMgr;
 

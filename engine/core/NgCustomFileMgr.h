@@ -4,10 +4,10 @@
 // editabler, so that a file that uses the asset can override its editables.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eNgTypeEditabler;
 

@@ -1,7 +1,7 @@
-#include "core/NgEnumDesc.h"
+#include "engine/core/NgEnumDesc.h"
 
-#include "core/Object.h"
-#include "core/Property.h"
+#include "engine/core/Object.h"
+#include "engine/core/Property.h"
 
 NgEnumDescState g_ngEnumDescs;
 

@@ -4,8 +4,8 @@
 // that data files can name an enumeration and have it found.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 class eINgEnumDesc
 {

@@ -1,6 +1,6 @@
-#include "core/NgEventSys.h"
+#include "engine/core/NgEventSys.h"
 
-#include "core/Property.h"
+#include "engine/core/Property.h"
 
 E_TYPE_IMPL(eNgEventSys, eObject, 0xE7E42596, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

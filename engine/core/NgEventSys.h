@@ -4,8 +4,8 @@
 // due at the same time, by the order of posting.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
 
 struct ePropDesc;
 

@@ -1,8 +1,8 @@
-#include "core/NgTypeExtender.h"
+#include "engine/core/NgTypeExtender.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/WeakPtrTable.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/WeakPtrTable.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -13,12 +13,12 @@
 // handler of the class it extends.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eCloner;
 

@@ -1,12 +1,12 @@
-#include "core/Object.h"
-#include "core/ScriptCounters.h"
+#include "engine/core/Object.h"
+#include "engine/core/ScriptCounters.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/String.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/String.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // eTypeInfo records and the global object table theObjects.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "core/OptionsFile.h"
+#include "engine/core/OptionsFile.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/String.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/String.h"
 
 #include <cstdio>
 #include <cstring>

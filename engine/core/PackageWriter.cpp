@@ -1,8 +1,8 @@
-#include "core/PackageWriter.h"
+#include "engine/core/PackageWriter.h"
 
-#include "core/ByteOrder.h"
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 
 #include <cstring>
 #include <zlib.h>

@@ -1,7 +1,7 @@
 // Writer of the random-access package "media.erpk".
 #pragma once
 
-#include "core/GroupStreamWriter.h"
+#include "engine/core/GroupStreamWriter.h"
 
 class eRpkWriter
 {

@@ -2,7 +2,7 @@
 // made from three points.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class ePlane
 {

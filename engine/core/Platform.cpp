@@ -1,6 +1,6 @@
-#include "core/Platform.h"
+#include "engine/core/Platform.h"
 
-#include "core/Timer.h"
+#include "engine/core/Timer.h"
 #include "platform/os/os.h"
 
 #include <atomic>

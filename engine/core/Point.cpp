@@ -1,6 +1,6 @@
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
-#include "core/Platform.h"
+#include "engine/core/Platform.h"
 
 #include <ostream>
 

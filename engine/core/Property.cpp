@@ -1,7 +1,7 @@
-#include "core/Property.h"
+#include "engine/core/Property.h"
 
-#include "core/NgEventSys.h"
-#include "core/Object.h"
+#include "engine/core/NgEventSys.h"
+#include "engine/core/Object.h"
 
 // clang-format off
 const ePropTypeDesc g_propTypesDescs[PT_NUM_TYPES] = {

@@ -13,7 +13,7 @@
 //   E_TYPE_IMPL(eMyClass, eParent, 0x1234, TYPE_CLASS, handler, s_props, E_COUNTOF(s_props))
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 

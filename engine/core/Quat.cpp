@@ -1,7 +1,7 @@
-#include "core/Quat.h"
+#include "engine/core/Quat.h"
 
-#include "core/MathUtil.h"
-#include "core/Platform.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Platform.h"
 
 #include <cerrno>
 #include <cmath>

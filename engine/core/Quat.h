@@ -2,7 +2,7 @@
 // angle units (65536 to a full turn).
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eAxisAngle;
 

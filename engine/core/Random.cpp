@@ -1,7 +1,7 @@
-#include "core/Random.h"
-#include "core/CRand.h"
+#include "engine/core/Random.h"
+#include "engine/core/CRand.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 
 uint32_t eRnd::randomSeed = 18;
 uint32_t eCRand::seed = 1;

@@ -1,8 +1,8 @@
 // eRef<T>: a pointer holding one counted reference on an eRefCounter.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
 
 template <class T>
 class eRef

@@ -1,7 +1,7 @@
-#include "core/RingRelease.h"
+#include "engine/core/RingRelease.h"
 
-#include "core/Archive.h"
-#include "core/Object.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Object.h"
 
 #include <climits>
 #include <unordered_map>

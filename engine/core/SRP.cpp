@@ -1,7 +1,7 @@
-#include "core/SRP.h"
+#include "engine/core/SRP.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
 
 #include <cmath>
 #include <cstdio>

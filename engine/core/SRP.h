@@ -4,9 +4,9 @@
 // and spheres from one space to another.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Matrix.h"
-#include "core/Quat.h"
+#include "engine/core/Box.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Quat.h"
 
 #include <iosfwd>
 

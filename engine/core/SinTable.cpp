@@ -1,4 +1,4 @@
-#include "core/SinTable.h"
+#include "engine/core/SinTable.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/SmallBlockHeap.h"
+#include "engine/core/SmallBlockHeap.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // empty buffer. Appends reallocate to exactly the size needed.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -94,7 +94,7 @@ public:
     // characters.
     void copy(int extra);
 
-    // One string reference record of an archive (core/Archive.h).
+    // One string reference record of an archive (engine/core/Archive.h).
     static void serialize(eArchive& ar, eString& s);
 
 private:

@@ -1,8 +1,8 @@
-#include "core/String2.h"
+#include "engine/core/String2.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Msg.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
 
 E_TYPE_IMPL(eString2, eRefCounter, 0x1320F152, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

@@ -2,8 +2,8 @@
 // carry a text, such as the option of "parseOption" or a node's name.
 #pragma once
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class eArchive;
 class eCloner;

@@ -1,7 +1,7 @@
-#include "core/System.h"
-#include "core/Log.h"
+#include "engine/core/System.h"
+#include "engine/core/Log.h"
 
-#include "core/Memory.h"
+#include "engine/core/Memory.h"
 #include "platform/os/os.h"
 
 #include <cstdio>

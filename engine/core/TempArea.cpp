@@ -1,8 +1,8 @@
-#include "core/TempArea.h"
+#include "engine/core/TempArea.h"
 
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/MemoryTracker.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/MemoryTracker.h"
 
 #include <cstdio>
 #include <cstring>

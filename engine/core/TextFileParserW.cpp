@@ -1,7 +1,7 @@
-#include "core/TextFileParserW.h"
+#include "engine/core/TextFileParserW.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the line number for messages.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eTextFileParserW
 {

@@ -1,7 +1,7 @@
-#include "core/TextFileReader.h"
+#include "engine/core/TextFileReader.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // "$" ends the data. Errors name the file and the line.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eTextFileReader
 {

@@ -1,4 +1,4 @@
-#include "core/Timer.h"
+#include "engine/core/Timer.h"
 
 #include "platform/os/os.h"
 

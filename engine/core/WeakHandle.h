@@ -8,7 +8,7 @@
 // touched again.
 #pragma once
 
-#include "core/Object.h"
+#include "engine/core/Object.h"
 
 template <class T>
 class eWeakHandle

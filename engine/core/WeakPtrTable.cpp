@@ -1,6 +1,6 @@
-#include "core/WeakPtrTable.h"
+#include "engine/core/WeakPtrTable.h"
 
-#include "core/NgCustomFileMgr.h"
+#include "engine/core/NgCustomFileMgr.h"
 
 #include <cstdint>
 #include <cstdio>

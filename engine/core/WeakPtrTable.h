@@ -5,9 +5,9 @@
 // object-reference array F is "P.F[i]". Null items have no entry.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <memory>
 #include <vector>
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<Index> m_index;
 };
 
-#include "core/Property.h"
+#include "engine/core/Property.h"
 
 template <class F>
 void eWeakPtrTable::forEachReference(eRefCounter* obj, F fn)

@@ -1,15 +1,15 @@
-#include "core/XmlDeserializer.h"
+#include "engine/core/XmlDeserializer.h"
 
-#include "core/Cloner.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Property.h"
-#include "core/ReportCount.h"
-#include "core/WeakPtrTable.h"
-#include "core/XmlDocument.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Property.h"
+#include "engine/core/ReportCount.h"
+#include "engine/core/WeakPtrTable.h"
+#include "engine/core/XmlDocument.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,10 +10,10 @@
 // fails the object that holds it; nothing here is fatal.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
-#include "core/XmlDocument.h"
-#include "core/Log.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/core/Log.h"
 
-#include "core/FS.h"
-#include "core/XmlReader.h"
+#include "engine/core/FS.h"
+#include "engine/core/XmlReader.h"
 
 #include <cstring>
 #include <iostream>

@@ -4,8 +4,8 @@
 // loader and the readers of flow diagrams and level properties walk the tree.
 #pragma once
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 

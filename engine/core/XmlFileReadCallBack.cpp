@@ -1,7 +1,7 @@
-#include "core/XmlFileReadCallBack.h"
+#include "engine/core/XmlFileReadCallBack.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // to the XML reader (eXmlReader), which pulls it with getSize and read.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eXmlFileReadCallBack
 {

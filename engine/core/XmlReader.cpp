@@ -1,8 +1,8 @@
 // The one file that includes expat's header.
-#include "core/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
-#include "core/Log.h"
-#include "core/XmlFileReadCallBack.h"
+#include "engine/core/Log.h"
+#include "engine/core/XmlFileReadCallBack.h"
 
 #include <expat.h>
 

@@ -1,14 +1,14 @@
-#include "core/XmlSerializer.h"
+#include "engine/core/XmlSerializer.h"
 
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEnumDesc.h"
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Property.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "core/WeakPtrTable.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Property.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/core/WeakPtrTable.h"
 
 #include <cstdio>
 #include <cstring>

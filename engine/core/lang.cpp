@@ -1,10 +1,10 @@
-#include "core/lang.h"
+#include "engine/core/lang.h"
 
-#include "core/IniFile.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/IniFile.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,9 @@
 // Tags are 8-bit text in code page 1250.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/core/Gadget.h"
 
 class eIniFile;
 

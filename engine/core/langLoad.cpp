@@ -1,10 +1,10 @@
 // Loading of the language tables into theLang: the language list of
 // "localization/langs.cfg", the variables, and the UTF-16 table files.
-#include "core/IniFile.h"
-#include "core/Log.h"
-#include "core/MemoryTracker.h"
-#include "core/TextFileParserW.h"
-#include "core/lang.h"
+#include "engine/core/IniFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/core/TextFileParserW.h"
+#include "engine/core/lang.h"
 
 #include <algorithm>
 #include <cstdio>

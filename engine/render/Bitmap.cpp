@@ -1,12 +1,12 @@
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/TempArea.h"
-#include "render/GCTexture.h"
-#include "render/TexelIndex.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/TempArea.h"
+#include "engine/render/GCTexture.h"
+#include "engine/render/TexelIndex.h"
 
 #include <climits>
 #include <cstring>

@@ -20,8 +20,8 @@
 // (usableMipCount).
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 

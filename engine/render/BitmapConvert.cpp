@@ -1,9 +1,9 @@
 // Format conversion and resampling of bitmaps.
-#include "render/Bitmap.h"
-#include "render/Dxt1.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Dxt1.h"
 
-#include "core/Log.h"
-#include "render/Quantizer.h"
+#include "engine/core/Log.h"
+#include "engine/render/Quantizer.h"
 
 #include <squish.h>
 

@@ -1,18 +1,18 @@
-#include "render/DrawContext.h"
+#include "engine/render/DrawContext.h"
 
-#include "anim/MorpherMod.h"
+#include "engine/anim/MorpherMod.h"
 
-#include "core/Box.h"
-#include "core/MathUtil.h"
-#include "core/Memory.h"
+#include "engine/core/Box.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Memory.h"
 #include "platform/gfx/gfx.h"
-#include "render/LightSlots.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
-#include "render/Texture.h"
-#include "core/KeyToggles.h"
+#include "engine/render/LightSlots.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/render/Texture.h"
+#include "engine/core/KeyToggles.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -14,9 +14,9 @@
 // module's and are called directly.
 #pragma once
 
-#include "core/Object.h"
-#include "core/Point.h"
-#include "render/MatrixStack.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/render/MatrixStack.h"
 
 class eBox3;
 class eSphere;

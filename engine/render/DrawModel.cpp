@@ -1,9 +1,9 @@
-#include "render/DrawModel.h"
+#include "engine/render/DrawModel.h"
 
-#include "core/Point.h"
-#include "render/DrawContext.h"
-#include "scene/Node.h"
-#include "scene/Scene.h"
+#include "engine/core/Point.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 eDrawModelHooks _DrawModelHooks = {};
 

@@ -1,7 +1,7 @@
-#include "render/DrawProxy.h"
+#include "engine/render/DrawProxy.h"
 
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
 
 E_TYPE_IMPL(eDrawProxy, eNode, 0x5A73822, TYPE_CLASS, &eNode::handler, nullptr, 0)
 

@@ -3,8 +3,8 @@
 // proxy derive from eDrawProxyTarget.
 #pragma once
 
-#include "core/Ref.h"
-#include "scene/Node.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Node.h"
 
 class eDrawProxy;
 

@@ -1,13 +1,13 @@
-#include "render/Font.h"
+#include "engine/render/Font.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
-#include "render/ReloadTextures.h"
-#include "render/Texture.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/render/Texture.h"
 
 #include <climits>
 #include <cmath>

@@ -13,10 +13,10 @@
 // makes the font the current material first.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/Material.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/Material.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The two font archives built into the program: the demo disc's font
 // layout, written by demo_builder --builtin. Their material names the
 // glyph page "ui/fonts/fontpage.tga" on the disc. Do not edit.
-#include "render/Font.h"
+#include "engine/render/Font.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "render/GCTexture.h"
+#include "engine/render/GCTexture.h"
 
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/MemoryTracker.h"
-#include "render/Bitmap.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstring>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "render/ImageList.h"
+#include "engine/render/ImageList.h"
 
-#include "anim/Animate.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/TextFileReader.h"
-#include "render/DrawContext.h"
-#include "render/ImageLoad.h"
-#include "render/MaterialState.h"
-#include "scene/TriMesh.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/MaterialState.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,9 @@
 // whole materials.
 #pragma once
 
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 class eMaterialState;
 

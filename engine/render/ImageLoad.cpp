@@ -1,15 +1,15 @@
 // Loading bitmaps by name and the image file readers and writer.
-#include "render/ImageLoad.h"
-#include "render/ImageList.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/ImageList.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Factory.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/ColorConversion.h"
-#include "render/Bitmap.h"
-#include "scene/Scene.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Factory.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/ColorConversion.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Scene.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // against the bytes present before any image is allocated.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "render/ImmediateMode.h"
+#include "engine/render/ImmediateMode.h"
 
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Point.h"
-#include "render/DrawContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Point.h"
+#include "engine/render/DrawContext.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "render/LightSlots.h"
+#include "engine/render/LightSlots.h"
 
-#include "render/DrawContext.h"
+#include "engine/render/DrawContext.h"
 
 constinit LightSlotsState g_lightSlots;
 

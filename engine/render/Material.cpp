@@ -1,15 +1,15 @@
-#include "render/Material.h"
+#include "engine/render/Material.h"
 
-#include "core/KeyToggles.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "render/MaterialState.h"
-#include "render/Shader.h"
-#include "render/Texture.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 
 #include <ostream>
 

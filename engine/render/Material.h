@@ -8,11 +8,11 @@
 // itself: the draw context's setMaterial reads it and runs its shader.
 #pragma once
 
-#include "render/PhysicProp.h"
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/render/PhysicProp.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

@@ -1,7 +1,7 @@
-#include "render/MaterialState.h"
+#include "engine/render/MaterialState.h"
 
-#include "core/Archive.h"
-#include "core/String.h"
+#include "engine/core/Archive.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 #include <ostream>

@@ -5,8 +5,8 @@
 // cloned and printed.
 #pragma once
 
-#include "core/Object.h"
-#include "core/Point.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
 
 #include <iosfwd>
 

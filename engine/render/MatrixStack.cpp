@@ -1,9 +1,9 @@
-#include "render/MatrixStack.h"
+#include "engine/render/MatrixStack.h"
 
-#include "core/Log.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "render/DrawContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/render/DrawContext.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 // geometry before everything already on the stack.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Matrix.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
 
 class ePoint3;
 class eQuat;

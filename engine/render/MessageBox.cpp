@@ -1,9 +1,9 @@
-#include "render/MessageBox.h"
+#include "engine/render/MessageBox.h"
 
-#include "core/lang.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
+#include "engine/core/lang.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
 #include "platform/gfx/gfx.h"
 
 #include <cmath>

@@ -5,14 +5,14 @@
 // fonts and the draw context.
 #pragma once
 
-#include "core/DiscHooks.h"
-#include "core/String.h"
+#include "engine/core/DiscHooks.h"
+#include "engine/core/String.h"
 
 class eDrawContext;
 class eFont;
 
 // Shows the text of a code for that many frames; code 5 uses the loading
-// layout. The drive's wait reaches it through errorBox (core/DiscHooks.h)
+// layout. The drive's wait reaches it through errorBox (engine/core/DiscHooks.h)
 // once the application has installed it there, with 10 frames, alpha 1 and
 // y 240.
 void errorBoxOfCode(ErrorBoxEnum code, int frames, float alpha, float y);

@@ -1,6 +1,6 @@
-#include "render/MiniMatrix.h"
+#include "engine/render/MiniMatrix.h"
 
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 
 #include <algorithm>
 #include <cmath>

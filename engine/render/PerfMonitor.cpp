@@ -1,5 +1,5 @@
-#include "render/PerfMonitor.h"
-#include "core/Log.h"
+#include "engine/render/PerfMonitor.h"
+#include "engine/core/Log.h"
 
 #include "platform/gfx/gfx.h"
 

@@ -1,7 +1,7 @@
-#include "render/PhysicProp.h"
+#include "engine/render/PhysicProp.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
 
 const ePhysicProp::SurfaceType ePhysicProp::SurfaceTypeDesc[27] = {
     {0x0, "NORMAL"},

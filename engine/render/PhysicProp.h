@@ -4,7 +4,7 @@
 // scene archives.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eArchive;
 

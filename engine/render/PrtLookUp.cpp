@@ -1,4 +1,4 @@
-#include "render/PrtLookUp.h"
+#include "engine/render/PrtLookUp.h"
 
 #include <cmath>
 

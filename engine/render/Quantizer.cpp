@@ -1,6 +1,6 @@
-#include "render/Quantizer.h"
+#include "engine/render/Quantizer.h"
 
-#include "core/Platform.h"
+#include "engine/core/Platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "render/ReloadTextures.h"
+#include "engine/render/ReloadTextures.h"
 
-#include "core/Factory.h"
-#include "render/ImageLoad.h"
-#include "core/FS.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Geometry.h"
-#include "scene/Scene.h"
-#include "scene/XRef.h"
+#include "engine/core/Factory.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/core/FS.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/XRef.h"
 
 #include <cstring>
 

@@ -6,9 +6,9 @@
 // many materials is loaded once and shared.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "scene/Traverse.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Traverse.h"
 
 class eBitmap;
 class eGeometry;

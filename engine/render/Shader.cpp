@@ -1,8 +1,8 @@
-#include "render/Shader.h"
+#include "engine/render/Shader.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "core/Point.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/core/Point.h"
 
 #include <cstring>
 #include <iostream>

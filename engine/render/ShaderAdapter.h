@@ -9,11 +9,11 @@
 // adapter, appended as the materials' last texture.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/NgTypeExtender.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eBitmap;
 class eShaderData;

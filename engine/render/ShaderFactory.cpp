@@ -1,7 +1,7 @@
-#include "render/ShaderFactory.h"
+#include "engine/render/ShaderFactory.h"
 
-#include "core/MemoryTracker.h"
-#include "render/Material.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/render/Material.h"
 
 #include <strings.h>
 

@@ -11,8 +11,8 @@
 // 0..2, REG2 = (ambient, opacity) and colour channel 0 = the lit vertex colour.
 #pragma once
 
-#include "core/Point.h"
-#include "render/Shader.h"
+#include "engine/core/Point.h"
+#include "engine/render/Shader.h"
 
 class eMaterial;
 

@@ -3,16 +3,16 @@
 // A stage computes, for colour and alpha apart, d + lerp(a, b, c) and writes
 // PREV or one of the registers REG0..REG2; the last stage leaves the pixel in
 // PREV. Unless said otherwise a stage adds, has no bias, scale 1 and clamps.
-#include "render/ShaderFactory.h"
+#include "engine/render/ShaderFactory.h"
 
-#include "core/MathUtil.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/Shader.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "platform/gfx/gfx.h"
 
-#include "render/GCTexture.h"
-#include "render/Texture.h"
+#include "engine/render/GCTexture.h"
+#include "engine/render/Texture.h"
 
 constinit ShaderSetupState g_shaderSetup;
 

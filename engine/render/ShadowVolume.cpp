@@ -1,13 +1,13 @@
-#include "render/ShadowVolume.h"
+#include "engine/render/ShadowVolume.h"
 
-#include "core/Log.h"
-#include "core/Matrix.h"
-#include "core/Memory.h"
+#include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Memory.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/Skinning.h"
-#include "render/TriSet.h"
-#include "scene/GeoSet.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Skinning.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoSet.h"
 
 #include <cstring>
 #include <vector>

@@ -7,7 +7,7 @@
 // its far point. The shadow nodes own the meshes and draw the list.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 #include <cstdint>
 

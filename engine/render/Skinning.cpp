@@ -1,10 +1,10 @@
-#include "render/Skinning.h"
+#include "engine/render/Skinning.h"
 
-#include "core/Log.h"
-#include "core/Matrix.h"
-#include "core/Memory.h"
-#include "render/TriSet.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Memory.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoSet.h"
 
 #include <cmath>
 #include <cstring>

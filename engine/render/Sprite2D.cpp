@@ -1,15 +1,15 @@
-#include "render/Sprite2D.h"
+#include "engine/render/Sprite2D.h"
 
-#include "core/Log.h"
-#include "core/Point.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/MaterialState.h"
-#include "render/Ortho.h"
-#include "render/ReloadTextures.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Log.h"
+#include "engine/core/Point.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 Sprite2DState g_sprite2D;
 

@@ -6,8 +6,8 @@
 // bound; each draws one four-vertex triangle strip.
 #pragma once
 
-#include "render/Material.h"
-#include "render/Texture.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 class ePoint2;
 class ePoint3;

@@ -1,9 +1,9 @@
-#include "render/TevRegisters.h"
+#include "engine/render/TevRegisters.h"
 
-#include "core/MathUtil.h"
-#include "core/Point.h"
-#include "render/DrawContext.h"
-#include "render/LightSlots.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Point.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/LightSlots.h"
 
 constinit TevRegistersState g_tevRegisters;
 

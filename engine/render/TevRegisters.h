@@ -5,7 +5,7 @@
 // them current through these functions.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 #include "platform/gfx/gfx.h"
 
 class eDrawContext;

@@ -1,8 +1,8 @@
-#include "render/TextField.h"
+#include "engine/render/TextField.h"
 
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/ImmediateMode.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImmediateMode.h"
 
 E_TYPE_IMPL(eTextField, eGeometry, 0x22111131, TYPE_CLASS, &eGeometry::handler, nullptr, 0)
 

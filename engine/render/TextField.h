@@ -5,10 +5,10 @@
 // construction, and a longer text shows its first maxLetters letters.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Geometry.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Geometry.h"
 
 class eFont;
 

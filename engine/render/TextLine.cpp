@@ -3,11 +3,11 @@
 // break, French keeps a space before "!", "?" and ":", parenthesised groups
 // stay together while they fit, and a one-letter word, a number or a button
 // tag is not left alone at the end of a line.
-#include "render/Font.h"
+#include "engine/render/Font.h"
 
-#include "core/Log.h"
-#include "core/lang.h"
-#include "render/Ortho.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
+#include "engine/render/Ortho.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "render/Texture.h"
+#include "engine/render/Texture.h"
 
-#include "anim/FloatCtrlActorTimeWrapper.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/DrawContext.h"
-#include "scene/AnimServices.h"
+#include "engine/anim/FloatCtrlActorTimeWrapper.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/AnimServices.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // test bitmap.
 #pragma once
 
-#include "core/Ref.h"
-#include "render/Bitmap.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Bitmap.h"
 
 template <class T>
 class eCtrl;

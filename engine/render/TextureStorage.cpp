@@ -1,13 +1,13 @@
-#include "render/TextureStorage.h"
+#include "engine/render/TextureStorage.h"
 
-#include "core/EnumMsg.h"
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Material.h"
-#include "render/Texture.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 #include <cstddef>
 

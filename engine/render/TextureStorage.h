@@ -3,9 +3,9 @@
 // into a blended, two-sided material that other gadgets and the UI draw.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eBitmap;
 class eMaterial;

@@ -1,11 +1,11 @@
-#include "render/TriSet.h"
+#include "engine/render/TriSet.h"
 
-#include "core/Log.h"
-#include "core/Memory.h"
-#include "core/MemoryTracker.h"
+#include "engine/core/Log.h"
+#include "engine/core/Memory.h"
+#include "engine/core/MemoryTracker.h"
 #include "platform/gfx/gfx.h"
-#include "scene/GeoSet.h"
-#include "scene/GeoSetDraw.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/GeoSetDraw.h"
 
 #include <cmath>
 #include <cstring>

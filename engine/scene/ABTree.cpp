@@ -8,7 +8,7 @@
 // triangle at an odd place of a strip, whose vertices are position,
 // position + 2, position + 1. A geo set of n >= 2 triangles has n - 1 nodes,
 // node 0 the root, each node numbered before its subtrees.
-#include "scene/GeoSet.h"
+#include "engine/scene/GeoSet.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The controllers that animate node values live in the animation module
-// (anim/Ctrl.h), below the scene graph.
+// (engine/anim/Ctrl.h), below the scene graph.
 #pragma once
 
-#include "anim/Ctrl.h"
+#include "engine/anim/Ctrl.h"

@@ -1,11 +1,11 @@
-#include "scene/Billboard.h"
+#include "engine/scene/Billboard.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/DrawContext.h"
-#include "render/MatrixStack.h"
-#include "scene/Observer.h"
-#include "scene/XRef.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/MatrixStack.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/XRef.h"
 
 #include <cmath>
 

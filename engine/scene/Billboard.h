@@ -11,9 +11,9 @@
 // theAnimBillboardMgr collects the targets level by level.
 #pragma once
 
-#include "core/Array.h"
-#include "render/ImageList.h"
-#include "scene/Transform.h"
+#include "engine/core/Array.h"
+#include "engine/render/ImageList.h"
+#include "engine/scene/Transform.h"
 
 class eObserver;
 

@@ -1,10 +1,10 @@
-#include "scene/BoneReorder.h"
+#include "engine/scene/BoneReorder.h"
 
-#include "core/Log.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Log.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "scene/CylNode.h"
+#include "engine/scene/CylNode.h"
 
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/Material.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Material.h"
 
 #include <cmath>
 #include <ostream>

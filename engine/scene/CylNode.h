@@ -6,7 +6,7 @@
 // pass, which the scene's two passes never draw.
 #pragma once
 
-#include "scene/Geometry.h"
+#include "engine/scene/Geometry.h"
 
 class eCylNode : public eGeometry
 {

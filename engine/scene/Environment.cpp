@@ -1,14 +1,14 @@
-#include "scene/Environment.h"
+#include "engine/scene/Environment.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "render/LightSlots.h"
-#include "render/TevRegisters.h"
-#include "scene/Light.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/LightSlots.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/scene/Light.h"
 
 #include <ostream>
 

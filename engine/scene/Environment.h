@@ -8,9 +8,9 @@
 // content tools.
 #pragma once
 
-#include "scene/Group.h"
+#include "engine/scene/Group.h"
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eLight;
 

@@ -1,7 +1,7 @@
-#include "scene/Forest.h"
+#include "engine/scene/Forest.h"
 
-#include "collision/IsectAction.h"
-#include "scene/CylNode.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/scene/CylNode.h"
 
 E_TYPE_IMPL(eForest, eGroup, 0xF02E3700, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eForestHelper, Gadget, 0x315D315D, TYPE_CLASS, &eObject::handler, nullptr, 0)

@@ -8,10 +8,10 @@
 // "wind") does nothing.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "scene/Group.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/scene/Group.h"
 
 class eCylNode;
 

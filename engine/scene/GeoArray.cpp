@@ -1,12 +1,12 @@
-#include "scene/GeoArray.h"
+#include "engine/scene/GeoArray.h"
 
-#include "core/Archive.h"
-#include "core/ByteOrder.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Memory.h"
-#include "core/Ref.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Ref.h"
 
 #include <bit>
 #include <cstring>

@@ -20,8 +20,8 @@
 // bytes reversed (a colour is a word with red in its most significant byte).
 #pragma once
 
-#include "core/Object.h"
-#include "core/Point.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
 
 #include <type_traits>
 

@@ -1,10 +1,10 @@
-#include "scene/GeoSet.h"
+#include "engine/scene/GeoSet.h"
 
-#include "core/Archive.h"
-#include "core/ByteOrder.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 
 #include <bit>
 #include <cstring>

@@ -27,10 +27,10 @@
 // are unchanged.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "scene/GeoArray.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "scene/GeoSetDraw.h"
+#include "engine/scene/GeoSetDraw.h"
 
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/TevRegisters.h"
-#include "render/TriSet.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Reshaping geo sets at load time: sizing their arrays, de-indexing, tangent
 // frames, merging and baking a transform. Arrays that other geo sets share
 // (reference count 2 or more) are copied before they change.
-#include "scene/GeoSet.h"
+#include "engine/scene/GeoSet.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Matrix.h"
-#include "scene/SRP.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
+#include "engine/scene/SRP.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,15 +1,15 @@
-#include "scene/Geometry.h"
+#include "engine/scene/Geometry.h"
 
-#include "core/KeyToggles.h"
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Matrix.h"
-#include "render/Material.h"
-#include "scene/SRP.h"
-#include "scene/Transform.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/Material.h"
+#include "engine/scene/SRP.h"
+#include "engine/scene/Transform.h"
 
 #include <ostream>
 #include <sstream>

@@ -9,8 +9,8 @@
 // queries only and never drawn.
 #pragma once
 
-#include "scene/GeoArray.h"
-#include "scene/Node.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Node.h"
 
 class eMaterial;
 

@@ -1,16 +1,16 @@
-#include "scene/Group.h"
+#include "engine/scene/Group.h"
 
-#include "core/KeyToggles.h"
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "core/String2.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/core/String2.h"
 
 #include <cstring>
 #include <new>

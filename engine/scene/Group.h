@@ -12,9 +12,9 @@
 // multi-player game sets it).
 #pragma once
 
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 class eGroup : public eNode
 {

@@ -1,14 +1,14 @@
-#include "scene/Light.h"
+#include "engine/scene/Light.h"
 
-#include "anim/Ctrl.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/SRP.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/SRP.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/TevRegisters.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/TevRegisters.h"
 
 #include <cmath>
 #include <ostream>

@@ -9,9 +9,9 @@
 // into the shared ambient table the combiner's ambient colour is summed from.
 #pragma once
 
-#include "scene/Transform.h"
+#include "engine/scene/Transform.h"
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eLight : public eNode
 {

@@ -1,13 +1,13 @@
-#include "scene/MPGame.h"
+#include "engine/scene/MPGame.h"
 
-#include "core/DebugShapes.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,8 +10,8 @@
 // are marker values of the active viewport, not screen layouts.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Gadget.h"
 
 class Actor;
 class eNode;

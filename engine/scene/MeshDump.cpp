@@ -1,7 +1,7 @@
-#include "scene/MeshDump.h"
+#include "engine/scene/MeshDump.h"
 
-#include "core/String.h"
-#include "scene/TriMesh.h"
+#include "engine/core/String.h"
+#include "engine/scene/TriMesh.h"
 
 #include <ostream>
 

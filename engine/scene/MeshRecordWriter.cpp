@@ -1,9 +1,9 @@
-#include "scene/MeshRecordWriter.h"
+#include "engine/scene/MeshRecordWriter.h"
 
-#include "core/Archive.h"
-#include "core/ByteOrder.h"
-#include "core/Log.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/Log.h"
+#include "engine/scene/TriMesh.h"
 
 #include <bit>
 #include <cstring>

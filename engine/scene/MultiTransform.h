@@ -6,10 +6,10 @@
 // in batches of 20 instances from its instanced display list.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Point.h"
-#include "render/MiniMatrix.h"
-#include "scene/Group.h"
+#include "engine/core/Box.h"
+#include "engine/core/Point.h"
+#include "engine/render/MiniMatrix.h"
+#include "engine/scene/Group.h"
 
 class eMaterial;
 class eMatrix4;

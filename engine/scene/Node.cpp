@@ -1,15 +1,15 @@
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
-#include "core/KeyToggles.h"
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "render/DrawContext.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
 
 #include <bit>
 #include <cstdio>

@@ -11,12 +11,12 @@
 // eRef handles elsewhere keep it alive after it is detached.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/AnimServices.h"
-#include "scene/CollisionServices.h"
+#include "engine/core/Box.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/AnimServices.h"
+#include "engine/scene/CollisionServices.h"
 
 #include <iosfwd>
 

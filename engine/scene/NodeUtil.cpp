@@ -1,14 +1,14 @@
-#include "scene/NodeUtil.h"
+#include "engine/scene/NodeUtil.h"
 
-#include "anim/IKLimb.h"
-#include "core/Matrix.h"
-#include "scene/BoneReorder.h"
-#include "scene/BoneSplitter.h"
-#include "scene/Environment.h"
-#include "scene/Light.h"
-#include "scene/ScenePasses.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/anim/IKLimb.h"
+#include "engine/core/Matrix.h"
+#include "engine/scene/BoneReorder.h"
+#include "engine/scene/BoneSplitter.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // tree goes through, always in the same order.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eNode;
 class eGroup;

@@ -1,14 +1,14 @@
-#include "scene/Observer.h"
+#include "engine/scene/Observer.h"
 
-#include "anim/Animate.h"
-#include "core/Log.h"
-#include "core/Timer.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "scene/MPGame.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Log.h"
+#include "engine/core/Timer.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/MPGame.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,9 +16,9 @@
 // update (the free pad camera, the game's path and follow cameras).
 #pragma once
 
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "scene/Transform.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/scene/Transform.h"
 
 class eObserver;
 class ePivot;

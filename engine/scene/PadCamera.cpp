@@ -1,6 +1,6 @@
-#include "scene/PadCamera.h"
+#include "engine/scene/PadCamera.h"
 
-#include "core/MathFuncs.h"
+#include "engine/core/MathFuncs.h"
 
 E_TYPE_IMPL(eXXXPadCamera, eCameraCtrl, 0x202126, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

@@ -6,7 +6,7 @@
 // to the free observer when a level has no player's camera.
 #pragma once
 
-#include "scene/Observer.h"
+#include "engine/scene/Observer.h"
 
 class eXXXPadCamera : public eCameraCtrl
 {

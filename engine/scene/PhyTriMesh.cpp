@@ -1,14 +1,14 @@
-#include "scene/PhyTriMesh.h"
+#include "engine/scene/PhyTriMesh.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "render/Skinning.h"
-#include "render/TriSet.h"
-#include "scene/SRP.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/render/Skinning.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/SRP.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 
 E_TYPE_IMPL(ePhyTriMesh, eModifier, 0x3003, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

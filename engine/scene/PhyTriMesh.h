@@ -12,10 +12,10 @@
 // owner calls unrefPhysiqueBones before releasing it.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Matrix.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
 
 class eNode;
 class eTransform;

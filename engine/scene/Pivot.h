@@ -7,8 +7,8 @@
 // registered sound emitters. Scenes and script actors derive from it.
 #pragma once
 
-#include "anim/Animate.h"
-#include "scene/Transform.h"
+#include "engine/anim/Animate.h"
+#include "engine/scene/Transform.h"
 
 class eObserver;
 

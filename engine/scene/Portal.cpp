@@ -1,7 +1,7 @@
-#include "scene/Portal.h"
+#include "engine/scene/Portal.h"
 
-#include "core/Archive.h"
-#include "core/Box.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
 
 template <class T>
 void serializeRecords(eArchive& ar, eArray<T>& a, unsigned int minBytesEach)

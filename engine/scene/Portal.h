@@ -4,10 +4,10 @@
 // scene archives them; the per-frame evaluation walks them.
 #pragma once
 
-#include "collision/PlaneSet.h"
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/collision/PlaneSet.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // The per-frame portal walk: which visibility sets the camera sees, starting
 // from the sets that hold the eye and looking through open portals whose
 // projections still overlap the window narrowed so far.
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 
-#include "core/Box.h"
-#include "render/DrawContext.h"
+#include "engine/core/Box.h"
+#include "engine/render/DrawContext.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 // pass that finishes the no-collision bits below loaded proxies.
 #pragma once
 
-#include "core/Array.h"
-#include "scene/Transform.h"
+#include "engine/core/Array.h"
+#include "engine/scene/Transform.h"
 
 class eActionTable;
 

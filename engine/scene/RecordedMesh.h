@@ -3,10 +3,10 @@
 // records are eTriMesh's.
 #pragma once
 
-#include "core/Archive.h"
-#include "core/Box.h"
-#include "scene/MeshRecordWriter.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
+#include "engine/scene/MeshRecordWriter.h"
+#include "engine/scene/TriMesh.h"
 
 class eGroup;
 class eMaterial;

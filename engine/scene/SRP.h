@@ -1,5 +1,5 @@
-// eSRP lives in the core (core/SRP.h) so that controllers below the scene
+// eSRP lives in the core (engine/core/SRP.h) so that controllers below the scene
 // graph can use it.
 #pragma once
 
-#include "core/SRP.h"
+#include "engine/core/SRP.h"

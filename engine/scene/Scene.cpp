@@ -1,13 +1,13 @@
-#include "scene/Scene.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "scene/NodeUtil.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/ScenePasses.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/ScenePasses.h"
 
 #include <iostream>
 #include <ostream>

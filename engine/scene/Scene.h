@@ -9,11 +9,11 @@
 // loaders switch the current scene while they build another one.
 #pragma once
 
-#include "core/EventSys.h"
-#include "collision/CollisionMgr.h"
-#include "scene/Pivot.h"
-#include "scene/Portal.h"
-#include "scene/VisMgr.h"
+#include "engine/core/EventSys.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Portal.h"
+#include "engine/scene/VisMgr.h"
 
 class eBox2;
 class eDrawContext;

@@ -2,12 +2,12 @@
 // for the observer, the visible sets are evaluated, and the tree is walked
 // once for opaque content and once for transparent content; the groups
 // test the words set here for every child they draw.
-#include "scene/Scene.h"
-#include "scene/SceneCover.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneCover.h"
 
-#include "core/KeyToggles.h"
-#include "core/DebugShapes.h"
-#include "render/DrawContext.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/render/DrawContext.h"
 
 SceneCoverHooks g_sceneCover;
 

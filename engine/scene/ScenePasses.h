@@ -4,7 +4,7 @@
 // sequence that makes a fresh tree ready to draw.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eNode;
 class eGroup;

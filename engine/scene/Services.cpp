@@ -1,4 +1,4 @@
-#include "scene/Services.h"
+#include "engine/scene/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installActionEvents(); // Scene.cpp: delayed actions wait on the current scene's events

@@ -1,12 +1,12 @@
-#include "scene/Spline.h"
+#include "engine/scene/Spline.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "scene/Transform.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <cstdio>

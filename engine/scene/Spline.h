@@ -14,11 +14,11 @@
 // knot and every tangent zero; with none, the origin and zero.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Node.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Node.h"
 
 class eSpline3D : public eRefCounter
 {

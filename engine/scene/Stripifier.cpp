@@ -1,7 +1,7 @@
-#include "scene/Stripifier.h"
+#include "engine/scene/Stripifier.h"
 
-#include "core/Log.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GeoSet.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,9 +9,9 @@
 // vertices.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "scene/TexCoordNormalize.h"
+#include "engine/scene/TexCoordNormalize.h"
 
-#include "anim/Ctrl.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstring>

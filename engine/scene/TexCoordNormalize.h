@@ -6,7 +6,7 @@
 // on repeating axes and splits strips until none spans 1792 texels or more.
 #pragma once
 
-#include "scene/GeoArray.h"
+#include "engine/scene/GeoArray.h"
 
 class eNode;
 class eGeoSet;

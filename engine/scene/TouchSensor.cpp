@@ -1,8 +1,8 @@
-#include "scene/TouchSensor.h"
+#include "engine/scene/TouchSensor.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Msg.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
 
 E_TYPE_IMPL(eTouchSensor, eGroup, 0xFF01, TYPE_CLASS, &eTouchSensor::handler, nullptr, 0)
 

@@ -6,8 +6,8 @@
 // event, with the sender of the message as the invoker.
 #pragma once
 
-#include "core/EventSys.h"
-#include "scene/Group.h"
+#include "engine/core/EventSys.h"
+#include "engine/scene/Group.h"
 
 class eTouchSensor : public eGroup
 {

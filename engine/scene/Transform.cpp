@@ -1,12 +1,12 @@
-#include "scene/Transform.h"
+#include "engine/scene/Transform.h"
 
-#include "core/KeyToggles.h"
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "render/DrawContext.h"
-#include "scene/Geometry.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Geometry.h"
 
 #include <ostream>
 

@@ -6,8 +6,8 @@
 // Pivots, scenes, cameras, sound emitters and script actors derive from it.
 #pragma once
 
-#include "scene/Group.h"
-#include "scene/SRP.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/SRP.h"
 
 class eMatrixStack;
 

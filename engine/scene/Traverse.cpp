@@ -1,8 +1,8 @@
-#include "scene/Traverse.h"
+#include "engine/scene/Traverse.h"
 
-#include "core/FS.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
+#include "engine/core/FS.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
 
 E_TYPE_IMPL(eTraverseMsg, eMsg, 0x077A4E75, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

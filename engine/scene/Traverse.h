@@ -9,8 +9,8 @@
 // built on actions.
 #pragma once
 
-#include "core/Msg.h"
-#include "core/String.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String.h"
 
 class eNode;
 class eTransform;

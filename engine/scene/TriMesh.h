@@ -3,8 +3,8 @@
 // modifier changes the vertices before each draw.
 #pragma once
 
-#include "scene/GeoSet.h"
-#include "scene/Geometry.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Geometry.h"
 
 class eTriMesh : public eGeometry
 {

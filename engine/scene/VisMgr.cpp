@@ -1,8 +1,8 @@
-#include "scene/VisMgr.h"
+#include "engine/scene/VisMgr.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "scene/Node.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
 
 void eVisMgr::serialize(eArchive& ar)
 {

@@ -2,8 +2,8 @@
 // progress records as a 512-bit mask; every scene embeds one.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
 
 class eArchive;
 class eNode;

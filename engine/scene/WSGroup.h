@@ -23,7 +23,7 @@
 // Equal keys keep the order in which the meshes were gathered.
 #pragma once
 
-#include "scene/Group.h"
+#include "engine/scene/Group.h"
 
 class eTriMesh;
 

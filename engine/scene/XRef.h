@@ -7,9 +7,9 @@
 // target at most once per frame however many copies it has.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Matrix.h"
-#include "scene/Node.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
+#include "engine/scene/Node.h"
 
 class eScene;
 class eMaterial;

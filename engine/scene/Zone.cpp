@@ -1,15 +1,15 @@
-#include "scene/Zone.h"
+#include "engine/scene/Zone.h"
 
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Matrix.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Group.h"
-#include "scene/Pivot.h"
-#include "scene/Transform.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Transform.h"
 
 E_TYPE_IMPL(eALZoneSensor, eALBox, 0xFE10, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eZone, eNode, 0xFE01, TYPE_ABSTRACT, &eZone::handler, nullptr, 0)

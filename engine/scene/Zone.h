@@ -14,8 +14,8 @@
 // next step has run its leave actions.
 #pragma once
 
-#include "core/EventSys.h"
-#include "scene/Node.h"
+#include "engine/core/EventSys.h"
+#include "engine/scene/Node.h"
 
 class eALZoneSensor : public eALBox
 {

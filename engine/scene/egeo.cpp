@@ -1,4 +1,4 @@
-#include "scene/egeo.h"
+#include "engine/scene/egeo.h"
 
 namespace egeo {
 

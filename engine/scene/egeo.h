@@ -5,7 +5,7 @@
 // they report the mesh's class and archive and clone as meshes.
 #pragma once
 
-#include "scene/TriMesh.h"
+#include "engine/scene/TriMesh.h"
 
 enum eAxisType
 {

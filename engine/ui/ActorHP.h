@@ -7,9 +7,9 @@
 // The bar fades out between fovNear and fovFar of the camera's distance.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class eBillboard;
 class eTexturedBarModifier;

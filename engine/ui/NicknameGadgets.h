@@ -10,8 +10,8 @@
 // the label's 20 letters.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eTextField;
 class eTransform;

@@ -1,11 +1,11 @@
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
-#include "app/FSMeshFX.h"
-#include "app/PostProcess.h"
+#include "engine/app/FSMeshFX.h"
+#include "engine/app/PostProcess.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
-#include "scene/Observer.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Observer.h"
 
 E_TYPE_IMPL(eOrtho2D, eGroup, 0xaacc, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eInputHelper, eRefCounter, 0x9031112, TYPE_CLASS, &eObject::handler, nullptr, 0)

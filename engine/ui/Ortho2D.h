@@ -9,9 +9,9 @@
 // archives may create it by name or id.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Matrix.h"
-#include "scene/Group.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
+#include "engine/scene/Group.h"
 
 class eDrawContext;
 

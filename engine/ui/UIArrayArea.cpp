@@ -1,8 +1,8 @@
-#include "ui/UIArrayArea.h"
+#include "engine/ui/UIArrayArea.h"
 
-#include "core/Property.h"
-#include "render/Sprite2D.h"
-#include "ui/UIImage.h"
+#include "engine/core/Property.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/ui/UIImage.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 // draws the cells instead.
 #pragma once
 
-#include "core/Array.h"
-#include "ui/UINode.h"
+#include "engine/core/Array.h"
+#include "engine/ui/UINode.h"
 
 class eUIArrayArea : public eUINode
 {

@@ -1,15 +1,15 @@
-#include "ui/UIAsset.h"
+#include "engine/ui/UIAsset.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Cloner.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/Property.h"
-#include "core/ReportCount.h"
-#include "core/XmlDeserializer.h"
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
-#include "ui/UIXrefNode.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/Property.h"
+#include "engine/core/ReportCount.h"
+#include "engine/core/XmlDeserializer.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cctype>
 #include <string>

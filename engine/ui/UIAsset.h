@@ -14,12 +14,12 @@
 // loading screen) keeps the calls apart itself.
 #pragma once
 
-#include "core/Array.h"
-#include "core/NgTypeExtender.h"
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eDrawContext;
 class eUIEffect;

@@ -8,11 +8,11 @@
 // when the selection goes.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UINode.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UINode.h"
 
 class eBitmap;
 class eFont;

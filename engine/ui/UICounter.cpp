@@ -1,13 +1,13 @@
-#include "ui/UICounter.h"
+#include "engine/ui/UICounter.h"
 
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "ui/UIAsset.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstddef>
 #include <cstdio>

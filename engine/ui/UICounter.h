@@ -8,7 +8,7 @@
 // "ico", and the top-level effects "show", "plus" and "minus".
 #pragma once
 
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITextArea;
 class eUIImage;

@@ -14,7 +14,7 @@
 // which is how the frames are shown to be the same.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eMaterial;
 class eUIImage;
@@ -47,5 +47,5 @@ void findCoverIn(eUINode* node, const ePoint4& clip, float blend, eUIImage*& cov
 // until the cover are kept again from here on.
 void uiCoverDrawing(const eUIImage* image);
 
-// Installs the scene's hooks (see scene/SceneCover.h).
+// Installs the scene's hooks (see engine/scene/SceneCover.h).
 void installUICover();

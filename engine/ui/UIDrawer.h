@@ -15,14 +15,14 @@
 // document of another shape switches tooltips off with a warning.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "app/FocusCallback.h"
-#include "render/DrawProxy.h"
-#include "ui/LoadingScreenSeam.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/app/FocusCallback.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/ui/LoadingScreenSeam.h"
 
 class eDrawContext;
 class eUIAsset;
@@ -56,7 +56,7 @@ public:
     void draw(eDrawContext* dc) override;
     virtual void postUpdate();
     // Without drawing: the last picture the next draw will show opaque over
-    // the whole screen (ui/UICover.h), or null.
+    // the whole screen (engine/ui/UICover.h), or null.
     eUIImage* findCover() const;
     // With "-uireload" the drawer listens to the window's focus from begin
     // to end: regaining it reloads every screen.

@@ -1,10 +1,10 @@
-#include "ui/UIEffect.h"
+#include "engine/ui/UIEffect.h"
 
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "ui/UINode.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/ui/UINode.h"
 
 #include <cmath>
 

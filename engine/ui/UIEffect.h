@@ -11,10 +11,10 @@
 // Layout documents give durations in frames; code-built effects take seconds.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eUIMultiEffect;
 class eUINode;

@@ -1,12 +1,12 @@
-#include "ui/UIEffects.h"
+#include "engine/ui/UIEffects.h"
 
-#include "core/Attribute.h"
-#include "core/Log.h"
-#include "core/Property.h"
-#include "core/lang.h"
-#include "ui/UIImage.h"
-#include "ui/UINode.h"
-#include "ui/UITextArea.h"
+#include "engine/core/Attribute.h"
+#include "engine/core/Log.h"
+#include "engine/core/Property.h"
+#include "engine/core/lang.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

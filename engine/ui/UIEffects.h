@@ -7,8 +7,8 @@
 // letter.
 #pragma once
 
-#include "core/Point.h"
-#include "ui/UIEffect.h"
+#include "engine/core/Point.h"
+#include "engine/ui/UIEffect.h"
 
 class eUITextArea;
 

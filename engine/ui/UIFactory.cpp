@@ -1,16 +1,16 @@
-#include "ui/UIFactory.h"
+#include "engine/ui/UIFactory.h"
 
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "render/Texture.h"
-#include "ui/UIEffect.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UIRoot.h"
-#include "ui/UITextArea.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstdio>
 

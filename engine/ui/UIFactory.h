@@ -13,10 +13,10 @@
 // pieces; the reset effects belong to the screen's effect.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIArrayArea.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIArrayArea.h"
 
 class eMaterial;
 class eUIBlendEffect;

@@ -1,8 +1,8 @@
-#include "ui/UIGauges.h"
+#include "engine/ui/UIGauges.h"
 
-#include "core/ColorConversion.h"
-#include "core/Log.h"
-#include "render/Sprite2D.h"
+#include "engine/core/ColorConversion.h"
+#include "engine/core/Log.h"
+#include "engine/render/Sprite2D.h"
 
 #include <cmath>
 #include <cstdio>

@@ -19,8 +19,8 @@
 // for the gauge gets what fits and one warning.
 #pragma once
 
-#include "core/Point.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Point.h"
+#include "engine/scene/GeoSet.h"
 
 class eUIModifierBase : public eModifier
 {

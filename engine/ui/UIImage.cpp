@@ -1,16 +1,16 @@
-#include "ui/UIImage.h"
+#include "engine/ui/UIImage.h"
 
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/ImageList.h"
-#include "render/ImmediateMode.h"
-#include "render/Material.h"
-#include "render/Sprite2D.h"
-#include "render/Texture.h"
-#include "ui/UICover.h"
-#include "ui/UIRoot.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageList.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UICover.h"
+#include "engine/ui/UIRoot.h"
 
 #include <cmath>
 

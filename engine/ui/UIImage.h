@@ -5,7 +5,7 @@
 // bitmap directly. Colour effects call setColor, crop effects setCropMod.
 #pragma once
 
-#include "ui/UINode.h"
+#include "engine/ui/UINode.h"
 
 class eBitmap;
 class eMaterial;

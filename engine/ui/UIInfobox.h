@@ -16,12 +16,12 @@
 // in UI units, never as a share of the screen, however small its top.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIFactory.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIFactory.h"
+#include "engine/ui/UIRoot.h"
 
 class eMaterial;
 class eTextureStorage;

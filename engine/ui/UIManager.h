@@ -10,10 +10,10 @@
 // The multiplayer mode comes from the game shell through _Hooks.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eEnvironment;
 class eGroup;

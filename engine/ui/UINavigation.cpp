@@ -1,17 +1,17 @@
 // The screen's input check: accept and cancel, the selection and pressing
 // of the observed nodes by pointer or pad traversal, their effects, menu
 // sounds, the selection rumble, tooltips, and key links.
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "core/Log.h"
-#include "render/Ortho.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "ui/UIDrawer.h"
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
-#include "ui/UIRoot.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Log.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIRoot.h"
 
 namespace
 {

@@ -1,16 +1,16 @@
-#include "ui/UINode.h"
+#include "engine/ui/UINode.h"
 
-#include "core/Attribute.h"
-#include "core/EditorOptions.h"
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "core/Quat.h"
-#include "core/lang.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
-#include "ui/UICover.h"
-#include "ui/UIEffect.h"
+#include "engine/core/Attribute.h"
+#include "engine/core/EditorOptions.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/core/Quat.h"
+#include "engine/core/lang.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
+#include "engine/ui/UICover.h"
+#include "engine/ui/UIEffect.h"
 
 #include <cmath>
 

@@ -16,10 +16,10 @@
 // Rectangles are ePoint4 (left, top, right, bottom).
 #pragma once
 
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eDrawContext;
 class eUIEffect;

@@ -1,14 +1,14 @@
-#include "ui/UIPackage.h"
+#include "engine/ui/UIPackage.h"
 
-#include "app/Registration.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/Property.h"
-#include "render/Bitmap.h"
-#include "script/classes/StaticPool.h"
-#include "ui/UIAsset.h"
-#include "ui/UIDrawer.h"
-#include "ui/UIManager.h"
-#include "ui/UIRadar.h"
+#include "engine/app/Registration.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/Property.h"
+#include "engine/render/Bitmap.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UIRadar.h"
 
 eMenuPackageHooks theMenuPackageHooks;
 

@@ -15,11 +15,11 @@
 // with no area (the corners missing from "misc.ini") counts as no map.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eBitmap;
 class eTransform;

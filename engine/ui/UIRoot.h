@@ -24,11 +24,11 @@
 // through the drawer.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eDrawContext;
 class eNode;
@@ -129,7 +129,7 @@ public:
     virtual void draw(eDrawContext* dc);
     // True while draw is eUIRoot::draw: the root asset drawn once with the
     // global blend. A screen that draws otherwise answers false, and no
-    // picture of it is taken to cover the screen (ui/UICover.h).
+    // picture of it is taken to cover the screen (engine/ui/UICover.h).
     virtual bool drawsAssetOnly() const { return true; }
     virtual void playEffect(const eString& name, int direction, bool restart);
     virtual void checkObserved(eAnimate* clock);

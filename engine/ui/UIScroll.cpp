@@ -1,15 +1,15 @@
-#include "ui/UIScroll.h"
+#include "engine/ui/UIScroll.h"
 
-#include "app/InputManager.h"
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "ui/UIArrayArea.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/ui/UIArrayArea.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 // _size and _fitToMaxSpace are stored and do nothing.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UINode.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UINode.h"
 
 class eBitmap;
 class eMaterial;

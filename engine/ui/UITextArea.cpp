@@ -1,14 +1,14 @@
-#include "ui/UITextArea.h"
+#include "engine/ui/UITextArea.h"
 
-#include "core/Attribute.h"
-#include "core/Log.h"
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "core/lang.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Attribute.h"
+#include "engine/core/Log.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/core/lang.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
+#include "engine/ui/UIRoot.h"
 
 #include <cmath>
 #include <cstdio>

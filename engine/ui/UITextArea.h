@@ -12,10 +12,10 @@
 // so a pulsing text never re-wraps while it is drawn.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UINode.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UINode.h"
 
 class eFont;
 

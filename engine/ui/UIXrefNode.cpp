@@ -1,7 +1,7 @@
-#include "ui/UIXrefNode.h"
+#include "engine/ui/UIXrefNode.h"
 
-#include "core/Property.h"
-#include "ui/UIAsset.h"
+#include "engine/core/Property.h"
+#include "engine/ui/UIAsset.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 // that asset, not through the outer document.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UINode.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UINode.h"
 
 class eUIAsset;
 

@@ -2,12 +2,12 @@
 // class ids (read from the class registry, so a class not in the program
 // yet adds nothing) and its two global gadgets in the static pool, the group
 // manager first, then the level changer the game shell installs.
-#include "ai/AiPackage.h"
+#include "game/ai/AiPackage.h"
 
-#include "ai/GroupManager.h"
-#include "app/Registration.h"
-#include "core/Object.h"
-#include "script/classes/StaticPool.h"
+#include "game/ai/groups/GroupManager.h"
+#include "engine/app/Registration.h"
+#include "engine/core/Object.h"
+#include "engine/script/classes/StaticPool.h"
 
 const char* const kAiClassNames[46] = {
     "eWindEffect",       "eHeroNotificator",    "eIflWrapper",       "eCloneChild",       "eDegradateActor",

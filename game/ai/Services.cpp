@@ -1,4 +1,4 @@
-#include "ai/Services.h"
+#include "game/ai/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installNavimapPackage(); // NPCMap.cpp: the navigation map's package registration

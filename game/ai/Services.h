@@ -3,5 +3,5 @@
 
 // Installs this module's services into the boundaries of the modules below
 // it. Called once, in module order, by registerEngineServices()
-// (engine/Services.h); tests that need only this module may call it alone.
+// (root/Services.h); tests that need only this module may call it alone.
 void registerAiServices();

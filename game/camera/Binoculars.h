@@ -10,10 +10,10 @@
 // drawing).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Group.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Group.h"
 
 class ePivot;
 class eDrawContext;

@@ -9,8 +9,8 @@
 // view and the last projection built, which HUD markers use.
 #pragma once
 
-#include "core/MathFuncs.h" // computeFovYFromFovX
-#include "scene/Observer.h"
+#include "engine/core/MathFuncs.h" // computeFovYFromFovX
+#include "engine/scene/Observer.h"
 
 template <class T>
 class eCtrl;

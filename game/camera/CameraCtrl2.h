@@ -7,7 +7,7 @@
 // where to look.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eCamera;
 class eCameraZonePacket;

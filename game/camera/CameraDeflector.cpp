@@ -1,11 +1,11 @@
 #include "game/camera/CameraDeflector.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
 #include "game/camera/GameCamera.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 // the eye alone.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eALBox;
 class eNode;

@@ -1,16 +1,16 @@
 #include "game/camera/CameraFilters.h"
 
-#include "anim/Animate.h"
-#include "anim/Ctrl.h"
-#include "app/Application.h"
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/app/Application.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
 #include "game/camera/Camera.h"
 #include "game/camera/GameCamera.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdint>

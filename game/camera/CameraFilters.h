@@ -11,11 +11,11 @@
 //   reset is used.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "script/gadgets/FloatValue.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/script/gadgets/FloatValue.h"
 
 class eCamera;
 

@@ -1,15 +1,15 @@
 #include "game/camera/CameraIsect.h"
 
-#include "collision/CollisionGadgets.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Matrix.h"
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/GeoSet.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstring>

@@ -10,9 +10,9 @@
 // fixed arrays inside it, so a query never allocates.
 #pragma once
 
-#include "app/Application.h"
-#include "collision/IsectAction.h"
-#include "core/Plane.h"
+#include "engine/app/Application.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Plane.h"
 
 class eCameraResponseContext;
 

@@ -1,7 +1,7 @@
 #include "game/camera/CameraResponse.h"
 
-#include "core/Log.h"
-#include "core/MathFuncs.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/CameraIsect.h"
 
 #include <cmath>

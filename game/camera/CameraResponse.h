@@ -7,7 +7,7 @@
 // so that the camera keeps turning smoothly for a while.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eALBox;
 

@@ -1,15 +1,15 @@
 #include "game/camera/CameraShaker.h"
 
-#include "anim/Ctrl.h"
-#include "core/Box.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Box.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/camera/GameCamera.h"
 #include "game/input/PadGadget.h"
-#include "scene/Environment.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 

@@ -14,11 +14,11 @@
 // but point the camera at the look-at point.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 #include "game/camera/CameraCtrl2.h"
-#include "script/gadgets/FloatValue.h"
+#include "engine/script/gadgets/FloatValue.h"
 
 class eGameCamera;
 class eALBox;

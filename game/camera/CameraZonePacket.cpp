@@ -1,6 +1,6 @@
 #include "game/camera/CameraZonePacket.h"
 
-#include "core/Archive.h"
+#include "engine/core/Archive.h"
 
 E_TYPE_IMPL(eCameraZonePacket, eRefCounter, 0xCA3E7A05, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

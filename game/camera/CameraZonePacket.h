@@ -3,8 +3,8 @@
 // optional direction hint (a point in the zone node's coordinates).
 #pragma once
 
-#include "core/Object.h"
-#include "core/Point.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
 
 class eCameraZonePacket : public eRefCounter
 {

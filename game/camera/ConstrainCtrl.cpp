@@ -1,8 +1,8 @@
 #include "game/camera/ConstrainCtrl.h"
 
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "scene/Transform.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/scene/Transform.h"
 
 E_TYPE_IMPL(eConstrainCtrl, eCtrl<eSRP>, 0x09121414, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

@@ -11,8 +11,8 @@
 // in, and the constraint is skipped (the offset still applies).
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Ref.h"
 
 class eTransform;
 

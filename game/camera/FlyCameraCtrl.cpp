@@ -1,15 +1,15 @@
 #include "game/camera/FlyCameraCtrl.h"
 
-#include "app/FrameGlue.h"
-#include "core/EnumMsg.h"
-#include "core/EulerAngles.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Matrix.h"
-#include "core/Msg.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/EulerAngles.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Msg.h"
 #include "game/camera/GameCamera.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 // eSmoothfTester: a debug gadget that plots a follower's step response.
 #pragma once
 
-#include "app/Application.h"
+#include "engine/app/Application.h"
 #include "game/camera/FollowCameraCtrl.h"
 
 class eSmoothf

@@ -14,8 +14,8 @@
 // actors, and a controller that ends hands over through setFollowCtrl.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/SRP.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
 #include "game/camera/CameraResponse.h"
 #include "game/camera/CameraDeflector.h"
 #include "game/camera/CameraFilters.h"

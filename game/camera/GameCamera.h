@@ -14,7 +14,7 @@
 // camera through setFollowCtrl or preRestart empties the queue.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraCtrl2.h"
 

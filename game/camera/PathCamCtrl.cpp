@@ -1,16 +1,16 @@
 #include "game/camera/PathCamCtrl.h"
 
-#include "anim/CombineCtrl.h"
-#include "app/Application.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/KeyToggles.h"
-#include "core/FloatPair.h"
-#include "core/Msg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/app/Application.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/Camera.h"
-#include "scene/Spline.h"
+#include "engine/scene/Spline.h"
 
 #include <algorithm>
 #include <cmath>

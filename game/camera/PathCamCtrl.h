@@ -7,9 +7,9 @@
 // a degenerate spline costs a warning, never a hung frame.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/camera/CameraCtrl2.h"
-#include "scene/Observer.h"
+#include "engine/scene/Observer.h"
 
 class eCamera;
 class eBezierSplineNode;

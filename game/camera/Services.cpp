@@ -1,6 +1,6 @@
 #include "game/camera/Services.h"
 
-#include "app/Registration.h"
+#include "engine/app/Registration.h"
 #include "game/camera/SlowMotionCtrl.h"
 
 // Each installer lives beside what it installs, in the file named.

@@ -1,12 +1,12 @@
 #include "game/camera/SlowMotionCtrl.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Quat.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Quat.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 // tracking instead of being kept alive or read after its deletion.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class Actor;
 

@@ -1,15 +1,15 @@
 #include "game/care/HorseStroking.h"
 
-#include "app/Application.h"
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
+#include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/ConstrainCtrl.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eHorseStroking, Gadget, 0xc734654, TYPE_CLASS, &eHorseStroking::handler, nullptr, 0)
 

@@ -1,12 +1,12 @@
 #include "game/care/TextCordTracer.h"
 
-#include "collision/ClosestTracer.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ClosestTracer.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -8,11 +8,11 @@
 // ones scripts already call and stay as they are.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eTriMesh;
 

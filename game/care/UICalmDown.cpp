@@ -1,11 +1,11 @@
 #include "game/care/UICalmDown.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "scene/Scene.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // the panel only shows it.
 #pragma once
 
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIEffect;
 class eUINode;

@@ -6,10 +6,10 @@
 // the panel and reads the need.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eExtraAlbox;
 class eUINode;

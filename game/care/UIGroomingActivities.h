@@ -15,12 +15,12 @@
 // a bad one is refused with "ID <%i> out of range".
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class Actor;
 class eParticleEmiter;

@@ -3,17 +3,17 @@
 // stroking meter they lower.
 #include "game/care/UIGroomingActivities.h"
 
-#include "anim/Animate.h"
-#include "app/InputManager.h"
-#include "core/CRand.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "render/Ortho.h"
-#include "script/actor/Actor.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/CRand.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/render/Ortho.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
 
 #include <cmath>
 #include <cstdio>

@@ -16,12 +16,12 @@
 // are kept as scripts and logs know them.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "fx/ParticleGeometry.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/fx/ParticleGeometry.h"
 
 #include <cstdint>
 

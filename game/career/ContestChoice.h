@@ -22,9 +22,9 @@
 // level; the managers use it with no hub screen about.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eMaterial;
 class eUIArrayArea;

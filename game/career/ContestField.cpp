@@ -5,8 +5,8 @@
 // order, so one seed gives one field.
 #include "game/career/ResultsManager.h"
 
-#include "core/Log.h"
-#include "core/Random.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "game/career/ContestKinds.h"
 #include "game/shell/LevelList.h"
 

@@ -1,6 +1,6 @@
 #include "game/career/ContestKinds.h"
 
-#include "core/String.h"
+#include "engine/core/String.h"
 #include "game/shell/LevelList.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "game/career/LayoutNodes.h"
 
-#include "core/String.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UINode.h"
-#include "ui/UIRoot.h"
-#include "ui/UITextArea.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UIRoot.h"
+#include "engine/ui/UITextArea.h"
 
 eUINode* layoutNode(eUIRoot* screen, const eString& name)
 {

@@ -5,7 +5,7 @@
 // played forwards or backwards (an effect the layout lacks plays nothing).
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eString;
 class eUIArrayArea;

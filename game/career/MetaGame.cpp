@@ -1,14 +1,14 @@
 #include "game/career/MetaGame.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/career/ContestKinds.h"
 #include "game/shell/HOF.h"
 #include "game/shell/LevelList.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <iostream>

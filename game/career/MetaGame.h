@@ -16,10 +16,10 @@
 // text), and a total no sentinel can beat (NaN, huge) still gets a place.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #include "game/career/MissionManager.h"
 
-#include "core/EnumMsg.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstring>
 

@@ -22,8 +22,8 @@
 // the named gadgets by the career's registration.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 class eBitmap;
 

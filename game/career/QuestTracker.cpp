@@ -1,8 +1,8 @@
 #include "game/career/QuestTracker.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 
 E_TYPE_IMPL(eQuestTracker, Gadget, 0xa1d2dee0, TYPE_CLASS, eQuestTracker::handler, nullptr, 0)
 

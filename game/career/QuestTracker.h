@@ -18,9 +18,9 @@
 // the named gadgets by the career's registration.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 class eQuestListener
 {

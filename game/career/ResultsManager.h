@@ -23,9 +23,9 @@
 // the named gadgets by the career's registration.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 #include "game/career/Services.h"
 
-#include "app/GlobalSettings.h"
-#include "app/Registration.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/Registration.h"
 #include "game/career/MetaGame.h"
 #include "game/career/MissionManager.h"
 #include "game/career/QuestTracker.h"

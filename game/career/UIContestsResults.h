@@ -17,9 +17,9 @@
 // pointer and the pad both reach them.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eMaterial;
 class eUIArrayArea;

@@ -1,14 +1,14 @@
 #include "game/career/UIMissionSelect.h"
 
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
-#include "script/actor/Actor.h"
-#include "ui/UIDrawer.h"
-#include "ui/UINode.h"
-#include "ui/UITextArea.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cctype>
 #include <cstddef>

@@ -10,9 +10,9 @@
 // screen. A slot number outside 0..4 in an action prints a warning in red.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 #include "game/career/MissionManager.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIMissionSelect : public eUIRoot
 {

@@ -1,10 +1,10 @@
 #include "game/career/UIPosition.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/lang.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/lang.h"
 #include "game/career/LayoutNodes.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UITextArea.h"
 
 E_TYPE_IMPL(eUIPosition, eUIRoot, 0xc5ae7a0, TYPE_CLASS, eUIPosition::handler, nullptr, 0)
 

@@ -5,9 +5,9 @@
 // later. The display ranks nothing itself.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITextArea;
 

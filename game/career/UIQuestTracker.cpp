@@ -1,13 +1,13 @@
 #include "game/career/UIQuestTracker.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
 #include "game/shell/LevelList.h"
-#include "ui/UINode.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UINode.h"
+#include "engine/ui/UITextArea.h"
 
 #include <algorithm>
 

@@ -13,10 +13,10 @@
 // gets its counter recorded when first seen.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
 #include "game/career/QuestTracker.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUINode;
 class eUITextArea;

@@ -16,11 +16,11 @@
 // cell 3 is the tinted image); effects "show" and "show_back".
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIArrayArea;
 class eUIImage;

@@ -1,11 +1,11 @@
 #include "game/career/UITimer.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
-#include "render/Font.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Font.h"
+#include "engine/ui/UITextArea.h"
 
 E_TYPE_IMPL(eUITimer, eUIRoot, 0xb4b5f94, TYPE_CLASS, eUITimer::handler, nullptr, 0)
 

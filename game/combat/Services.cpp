@@ -1,11 +1,11 @@
 #include "game/combat/Services.h"
 
-#include "app/Registration.h"
-#include "game/combat/EnemyKiller.h"
-#include "game/combat/ObjectThrowerPool.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "game/combat/TraceGadget.h"
-#include "game/combat/ZunKiller.h"
+#include "engine/app/Registration.h"
+#include "game/combat/melee/EnemyKiller.h"
+#include "game/combat/smashing/ObjectThrowerPool.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/combat/melee/TraceGadget.h"
+#include "game/combat/melee/ZunKiller.h"
 
 void registerGameCombatServices()
 {

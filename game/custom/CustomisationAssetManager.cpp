@@ -1,13 +1,13 @@
 #include "game/custom/CustomisationAssetManager.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
-#include "core/EnumMsg.h"
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Archive.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 #include "game/shell/Gamelet.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ActorAssembly.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorAssembly.h"
 
 #include <cstdio>
 

@@ -20,9 +20,9 @@
 // warning naming the actor).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 

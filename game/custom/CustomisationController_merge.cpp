@@ -5,11 +5,11 @@
 // steps, computed once.
 #include "game/custom/CustomisationController.h"
 
-#include "core/ColorConversion.h"
-#include "core/MathUtil.h"
+#include "engine/core/ColorConversion.h"
+#include "engine/core/MathUtil.h"
 #include "game/custom/CustomizationBank.h"
-#include "render/Bitmap.h"
-#include "render/Dxt1.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Dxt1.h"
 
 #include <algorithm>
 #include <cstdint>

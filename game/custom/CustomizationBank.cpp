@@ -1,9 +1,9 @@
 #include "game/custom/CustomizationBank.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eCustomizationItem, eRefCounter, 0x11030910, TYPE_CLASS, nullptr, nullptr, 0)
 E_TYPE_IMPL(eCustomizationPart, eCustomizationItem, 0x10030903, TYPE_CLASS, nullptr, nullptr, 0)

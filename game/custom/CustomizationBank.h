@@ -15,10 +15,10 @@
 // every lookup skips them.
 #pragma once
 
-#include "core/Array.h"
-#include "core/NgEnumDesc.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class Actor;
 class eBitmap;

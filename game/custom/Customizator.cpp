@@ -1,18 +1,18 @@
 #include "game/custom/Customizator.h"
 
-#include "core/EnumMsg.h"
-#include "core/MemoryTracker.h"
-#include "core/CRand.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/core/CRand.h"
 #include "game/camera/Camera.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/shell/LevelList.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstddef>
 #include <cstring>

@@ -18,11 +18,11 @@
 // replaced by the part's first choice at the next customisation.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/custom/CustomisationController.h"
 #include "game/custom/CustomizationBank.h"
 

@@ -10,11 +10,11 @@
 // nothing is drawn through a gadget that is gone.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/DrawProxy.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/DrawProxy.h"
 
 class Actor;
 class eEnvironment;

@@ -1,11 +1,11 @@
 #include "game/custom/MultiCustomizator.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 // record's default. Each entry gets textures of its own.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 #include "game/custom/CustomisationController.h"
 
 class eMultiCustomizator : public Gadget

@@ -1,11 +1,11 @@
 #include "game/custom/UICrossbreeding2.h"
 
-#include "core/EnumMsg.h"
+#include "engine/core/EnumMsg.h"
 #include "game/custom/CustomizationBank.h"
 #include "game/custom/Customizator.h"
 #include "game/custom/HorseAndRiderOnOrtho.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eUICrossbreeding2, eUIRoot, 0xA1AAA518, TYPE_CLASS, &eUICrossbreeding2::handler, nullptr, 0)
 

@@ -11,8 +11,8 @@
 // script removes is never reached through a stale pointer.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eCustomizator;
 class eHorseAndRiderOnOrtho;

@@ -18,16 +18,16 @@
 // nothing and every operation does nothing.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/custom/Customizator.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eCamera;
 class eEffect;

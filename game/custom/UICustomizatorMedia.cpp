@@ -1,7 +1,7 @@
 #include "game/custom/UICustomizatorMedia.h"
 
-#include "app/GlobalSettings.h"
-#include "app/RenderToBitmap.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/RenderToBitmap.h"
 #include "game/shell/Gamelet.h"
 
 E_TYPE_IMPL(eUICustomizatorMedia, eRefCounter, 0x0C0BEAC0, TYPE_CLASS, &eObject::handler, nullptr, 0)

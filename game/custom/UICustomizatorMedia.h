@@ -7,10 +7,10 @@
 // load and after free it holds no target and answers black for every skill.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class eRenderToBitmapHelper;
 

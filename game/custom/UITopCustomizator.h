@@ -8,11 +8,11 @@
 // finished. "saveGame" saves the game through the autosaver.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eCustomizationBank;
 class eCustomizator;

@@ -1,10 +1,10 @@
-#include "fx/AlternativeProjection.h"
+#include "game/fx/AlternativeProjection.h"
 
-#include "app/FrameGlue.h"
+#include "engine/app/FrameGlue.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/XRef.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/XRef.h"
 
 E_TYPE_IMPL(eAlternativeProjection, eGroup, 0x7021910, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eDepthless, eAlternativeProjection, 0x443322ee, TYPE_CLASS, &eGroup::handler, nullptr, 0)

@@ -8,7 +8,7 @@
 // the same draw.
 #pragma once
 
-#include "scene/Group.h"
+#include "engine/scene/Group.h"
 
 class eObserver;
 class eXRefTarget;

@@ -1,10 +1,10 @@
-#include "fx/DegradateActor.h"
+#include "game/fx/DegradateActor.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eDegradateActor, Gadget, 0xfab1234, TYPE_CLASS, &eDegradateActor::handler, nullptr, 0)
 

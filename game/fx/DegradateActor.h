@@ -6,8 +6,8 @@
 // "disableDegradation"; the actor then keeps whatever state it was left in.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
 
 class eDegradateActor : public Gadget, public ePostUpdateCallback
 {

@@ -15,11 +15,11 @@
 // reuse its noise, its geo-set layout and its set-up.
 #pragma once
 
-#include "core/Box.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Box.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
 
 class eTriMesh;
 class eSndEmiterOmni;

@@ -1,15 +1,15 @@
 // The four places a particle starts from: a point's cone, a line, a
 // rectangle and a sphere.
-#include "app/DebugMarkers.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/KeyToggles.h"
-#include "core/MathUtil.h"
-#include "core/Random.h"
-#include "fx/ParticleEmiter.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "scene/Transform.h"
+#include "engine/app/DebugMarkers.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Random.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "fx/FSGlowFX.h"
+#include "game/fx/FSGlowFX.h"
 
-#include "app/FrameGlue.h"
+#include "engine/app/FrameGlue.h"
 
 // Scripts use the base's interface: the class handler is the base's.
 E_TYPE_IMPL(eFSGlowFX, eFSOp, 0x7010313, TYPE_CLASS, &eFSOp::handler, nullptr, 0)

@@ -3,7 +3,7 @@
 // (gleSetFSGlowFilterCtrl); on this platform nothing draws it.
 #pragma once
 
-#include "fx/FSOp.h"
+#include "game/fx/FSOp.h"
 
 class eDrawContext;
 

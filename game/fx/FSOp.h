@@ -10,10 +10,10 @@
 //   eFSGlowFX  the glow (FSGlowFX.h).
 #pragma once
 
-#include "core/Point.h"
-#include "render/Material.h"
-#include "script/gadgets/FloatValue.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Point.h"
+#include "engine/render/Material.h"
+#include "engine/script/gadgets/FloatValue.h"
+#include "engine/ui/UIRoot.h"
 
 class eFSOp : public eUIRoot
 {

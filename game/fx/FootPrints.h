@@ -8,13 +8,13 @@
 // reached through a hook.
 #pragma once
 
-#include "collision/Probes.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "core/String.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/core/String.h"
 
 class eGroup;
 class eHistory;

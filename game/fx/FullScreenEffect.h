@@ -10,9 +10,9 @@
 // the network layer's (_IsReplay), which lies above this module.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eGroup;
 class ePivot;

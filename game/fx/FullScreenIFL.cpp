@@ -1,15 +1,15 @@
-#include "fx/FullScreenIFL.h"
+#include "game/fx/FullScreenIFL.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Property.h"
-#include "render/DrawContext.h"
-#include "render/ImageList.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "render/TevRegisters.h"
-#include "scene/Group.h"
-#include "ui/UIManager.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Property.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageList.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/scene/Group.h"
+#include "engine/ui/UIManager.h"
 
 E_TYPE_IMPL(eEFullScreenIFL, Gadget, 0x753d394, TYPE_CLASS, &eEFullScreenIFL::handler, nullptr, 0)
 

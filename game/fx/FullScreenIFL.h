@@ -8,9 +8,9 @@
 // it is destroyed: no proxy is left to call a gadget that is gone.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "render/DrawProxy.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/render/DrawProxy.h"
 
 class eIfl;
 

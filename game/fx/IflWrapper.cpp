@@ -1,14 +1,14 @@
-#include "fx/IflWrapper.h"
+#include "game/fx/IflWrapper.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "core/Property.h"
-#include "render/MaterialState.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Property.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 
 E_TYPE_IMPL(eIflWrapper, Gadget, 0x4b623778, TYPE_CLASS, &eIflWrapper::handler, nullptr, 0)
 

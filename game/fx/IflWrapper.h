@@ -5,8 +5,8 @@
 // the current time on the mesh: the gadget's own time or the scene clock.
 #pragma once
 
-#include "core/Gadget.h"
-#include "render/ImageList.h"
+#include "engine/core/Gadget.h"
+#include "engine/render/ImageList.h"
 
 class eTriMesh;
 

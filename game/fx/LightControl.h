@@ -9,10 +9,10 @@
 // colours of the day (g_globalLightColors).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eLight;
 template <class T>

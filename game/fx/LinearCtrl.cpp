@@ -1,7 +1,7 @@
-#include "fx/LinearCtrl.h"
+#include "game/fx/LinearCtrl.h"
 
-#include "core/Archive.h"
-#include "core/MathUtil.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MathUtil.h"
 
 #include <cstring>
 

@@ -18,9 +18,9 @@
 // when too few were stored.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "fx/ManagedParticleContainer.h"
+#include "game/fx/ManagedParticleContainer.h"
 
-#include "core/Cloner.h"
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Log.h"
-#include "fx/ParticleEmiter.h"
-#include "scene/Proxy.h"
-#include "scene/ScenePasses.h"
-#include "scene/Transform.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Log.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/Transform.h"
 
 E_TYPE_IMPL(eManagedParticleContainer, eRefCounter, 0x9031111, TYPE_CLASS, nullptr, nullptr, 0)
 

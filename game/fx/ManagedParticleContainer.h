@@ -6,9 +6,9 @@
 // create, so firing allocates nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eGroup;
 class eNode;

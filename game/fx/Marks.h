@@ -11,13 +11,13 @@
 // once at begin and rewritten in place.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
-#include "scene/SRP.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/SRP.h"
 
 class eMarks;
 class eMaterial;

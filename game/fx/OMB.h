@@ -12,10 +12,10 @@
 // until the next begin, so the ring of poses and the copies always agree.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/SRP.h"
-#include "script/gadgets/FloatValue.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/SRP.h"
+#include "engine/script/gadgets/FloatValue.h"
 
 class eGeometry;
 class eGroup;

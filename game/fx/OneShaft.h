@@ -15,9 +15,9 @@
 // six-octave noise directly, twice per inner cross-section and draw.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "fx/Electricity.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "game/fx/Electricity.h"
 
 class eGroup;
 class eMaterial;

@@ -1,3 +1,3 @@
-#include "fx/Particle.h"
+#include "game/fx/Particle.h"
 
 ParticleScratchState g_particleScratch;

@@ -5,7 +5,7 @@
 // while it prepares and its controllers read.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 #include <cstdint>
 

@@ -12,12 +12,12 @@
 // pool's per-instance parent with them) once their duration has passed.
 #pragma once
 
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "fx/LinearCtrl.h"
-#include "fx/Particle.h"
-#include "scene/Group.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/fx/LinearCtrl.h"
+#include "game/fx/Particle.h"
+#include "engine/scene/Group.h"
 
 class Actor;
 class eParticleSet;

@@ -1,13 +1,13 @@
-#include "fx/ParticleGeometry.h"
+#include "game/fx/ParticleGeometry.h"
 
-#include "core/MathUtil.h"
-#include "core/Matrix.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Matrix.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/LightSlots.h"
-#include "render/TevRegisters.h"
-#include "scene/Observer.h"
-#include "ui/Ortho2D.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/LightSlots.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/scene/Observer.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <cmath>
 #include <ostream>

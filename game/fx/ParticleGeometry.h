@@ -11,8 +11,8 @@
 // matrix, with a position, colour bytes and a texture coordinate each vertex.
 #pragma once
 
-#include "scene/GeoArray.h"
-#include "scene/Geometry.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Geometry.h"
 
 class eMatrix4;
 

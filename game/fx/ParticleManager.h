@@ -6,10 +6,10 @@
 // share one pool.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/gadgets/InstanceContainer.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/gadgets/InstanceContainer.h"
 
 class eGroup;
 class eParticleEmiter;

@@ -1,13 +1,13 @@
-#include "fx/ParticlePackage.h"
+#include "game/fx/ParticlePackage.h"
 
-#include "app/Registration.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/Object.h"
-#include "fx/FSOp.h"
-#include "fx/ParticleEmiter.h"
+#include "engine/app/Registration.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/Object.h"
+#include "game/fx/FSOp.h"
+#include "game/fx/ParticleEmiter.h"
 #include "game/custom/CustomisationAssetManager.h"
-#include "ui/UIPackage.h"
-#include "render/PrtLookUp.h"
+#include "engine/ui/UIPackage.h"
+#include "engine/render/PrtLookUp.h"
 
 #include <cmath>
 #include <utility>

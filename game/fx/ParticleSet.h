@@ -7,11 +7,11 @@
 // (".ifl") may animate its texture.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "fx/Particle.h"
-#include "fx/ParticleGeometry.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/fx/Particle.h"
+#include "game/fx/ParticleGeometry.h"
 
 class eParticleEmiter;
 class ePosCtrl;

@@ -1,8 +1,8 @@
-#include "fx/PrtCtrl.h"
+#include "game/fx/PrtCtrl.h"
 
-#include "core/Archive.h"
-#include "core/MathUtil.h"
-#include "fx/Particle.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MathUtil.h"
+#include "game/fx/Particle.h"
 
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,7 @@
 // them). Never evaluate one that was not compiled.
 #pragma once
 
-#include "fx/LinearCtrl.h"
+#include "game/fx/LinearCtrl.h"
 
 class ePoint4;
 struct eParticle;

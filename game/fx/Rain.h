@@ -10,11 +10,11 @@
 // visibility.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "fx/Snow.h"
-#include "sound/snd.h"
+#include "engine/core/Array.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "game/fx/Snow.h"
+#include "game/sound/snd.h"
 
 class eEnvironment;
 class eParticleEmiter;

@@ -1,9 +1,9 @@
-#include "fx/Services.h"
+#include "game/fx/Services.h"
 
-#include "fx/ParticlePackage.h"
-#include "fx/ParticleSet.h"
-#include "fx/ShadowManager.h"
-#include "fx/UIParticleEmiter.h"
+#include "game/fx/ParticlePackage.h"
+#include "game/fx/ParticleSet.h"
+#include "game/fx/ShadowManager.h"
+#include "game/fx/UIParticleEmiter.h"
 
 void registerFxServices()
 {

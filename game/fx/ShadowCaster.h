@@ -7,9 +7,9 @@
 // its shadow by distance and against the view frustum first.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 class eDrawContext;
 class eGroup;

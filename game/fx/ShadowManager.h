@@ -7,9 +7,9 @@
 // into a twin group in front of it.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "scene/Node.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Node.h"
 
 class Actor;
 class eDrawContext;

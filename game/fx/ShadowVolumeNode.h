@@ -8,9 +8,9 @@
 // is darkened by about an eighth, one outside all of them is untouched.
 #pragma once
 
-#include "core/Matrix.h"
-#include "core/Ref.h"
-#include "scene/Node.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Node.h"
 
 class eDrawContext;
 class eGeoSet;

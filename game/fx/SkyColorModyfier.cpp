@@ -1,15 +1,15 @@
-#include "fx/SkyColorModyfier.h"
+#include "game/fx/SkyColorModyfier.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "scene/GeoArray.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -8,10 +8,10 @@
 // vertices with alpha 0 (the edges artists fade out) keep theirs.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
 
 class eTransform;
 

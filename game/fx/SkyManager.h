@@ -7,9 +7,9 @@
 // shows its edge however far the camera goes.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "scene/Traverse.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/scene/Traverse.h"
 
 class eGroup;
 class eNode;

@@ -9,7 +9,7 @@
 // its class's defaults. No allocation happens per frame.
 #pragma once
 
-#include "fx/ParticleGeometry.h"
+#include "game/fx/ParticleGeometry.h"
 
 class ePoint3;
 

@@ -1,7 +1,7 @@
-#include "fx/TexGenSwitcher.h"
+#include "game/fx/TexGenSwitcher.h"
 
-#include "core/Cloner.h"
-#include "render/DrawContext.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/DrawContext.h"
 
 E_TYPE_IMPL(eTexGenSwitcher, eGroup, 0x8102217, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 

@@ -6,8 +6,8 @@
 // all zero, which generate zero coordinates.
 #pragma once
 
-#include "core/Point.h"
-#include "scene/Group.h"
+#include "engine/core/Point.h"
+#include "engine/scene/Group.h"
 
 class eTexGenSwitcher : public eGroup
 {

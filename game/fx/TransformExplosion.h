@@ -16,12 +16,12 @@
 // one at a time in the post-update pass.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "scene/SRP.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/SRP.h"
 
 class eGroup;
 class eNode;

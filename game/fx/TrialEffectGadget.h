@@ -8,11 +8,11 @@
 // which outlives the gadgets that made it.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/GeoSet.h"
 
 class eGroup;
 class eTriMesh;

@@ -7,8 +7,8 @@
 // context only when the properties are edited or loaded (postEdit).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eDirectionalLight;
 

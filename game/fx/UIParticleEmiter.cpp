@@ -1,12 +1,12 @@
-#include "fx/UIParticleEmiter.h"
+#include "game/fx/UIParticleEmiter.h"
 
-#include "anim/Animate.h"
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "core/Quat.h"
-#include "fx/ParticleEmiter.h"
-#include "scene/Scene.h"
-#include "ui/UIEffects.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/core/Quat.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIEffects.h"
 
 #include <cmath>
 

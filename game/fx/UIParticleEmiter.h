@@ -16,10 +16,10 @@
 // installs (eUIColorEffect::_Hooks).
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
 
 class eParticleEmiter;
 

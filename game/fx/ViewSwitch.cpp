@@ -1,16 +1,16 @@
-#include "fx/ViewSwitch.h"
+#include "game/fx/ViewSwitch.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Property.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Property.h"
 #include "game/shell/LevelList.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/Sprite2D.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstring>
 

@@ -11,9 +11,9 @@
 // Nothing is undone at end.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/String.h"
-#include "scene/Group.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
+#include "engine/scene/Group.h"
 
 class eViewSwitch : public eGroup
 {

@@ -1,12 +1,12 @@
-#include "fx/VolumeData.h"
+#include "game/fx/VolumeData.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "render/ShadowVolume.h"
-#include "scene/GeoSet.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/BoneReorder.h"
-#include "scene/Transform.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/render/ShadowVolume.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/BoneReorder.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <cstring>

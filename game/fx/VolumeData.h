@@ -4,7 +4,7 @@
 // its edges. The records feed the renderer's shadow-volume builder.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 class e3fXArray;
 class eGeoSet;

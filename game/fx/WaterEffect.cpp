@@ -1,14 +1,14 @@
-#include "fx/WaterEffect.h"
+#include "game/fx/WaterEffect.h"
 
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,11 @@
 // settings, which every restart copies into the modifiers.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoSet.h"
 
 class eTriMesh;
 

@@ -1,8 +1,8 @@
 #include "game/gadgets/Services.h"
 
-#include "game/gadgets/AddFX.h"
-#include "game/gadgets/GiraffeNeck.h"
-#include "game/gadgets/SplineExtension.h"
+#include "game/gadgets/spawn/AddFX.h"
+#include "game/gadgets/look/GiraffeNeck.h"
+#include "game/gadgets/routes/SplineExtension.h"
 
 // NodeContainer.cpp: the thrower chooser's navigation points.
 void installThrowerChooserNodes();

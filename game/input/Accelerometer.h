@@ -11,9 +11,9 @@
 // about half a frame whatever the sub-step rate.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class ePadGadget;
 

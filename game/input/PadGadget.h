@@ -19,11 +19,11 @@
 // record: the word big-endian, then the reverse-stick flag.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "script/actor/ReplicationClient.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/script/actor/ReplicationClient.h"
 
 class eNode;
 class eMsg;

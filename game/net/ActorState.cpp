@@ -1,11 +1,11 @@
-#include "net/ActorState.h"
+#include "game/net/ActorState.h"
 
-#include "core/Quat.h"
-#include "net/Wire.h"
-#include "script/actor/Actor.h"
-#include "script/actor/Replicator.h"
-#include "script/classes/CreateGadgetsAction.h"
-#include "script/models/ModelCache.h"
+#include "engine/core/Quat.h"
+#include "game/net/Wire.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/Replicator.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
+#include "engine/script/models/ModelCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "net/NetDemo.h"
+#include "game/net/NetDemo.h"
 
-#include "app/Application.h"
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/app/Application.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 #include "platform/save/save.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -48,7 +48,7 @@
 // datagrams on command.
 #pragma once
 
-#include "app/NetDrv.h"
+#include "engine/app/NetDrv.h"
 
 #include <cstdio>
 #include <deque>

@@ -1,5 +1,5 @@
 // theNetMgr (eNetMgr): the network manager. It runs a match of one server
-// and up to seven clients over an abstract driver (eNetDrv, app/NetDrv.h).
+// and up to seven clients over an abstract driver (eNetDrv, engine/app/NetDrv.h).
 // The server simulates the level; each client sends the input of its one
 // local player and receives, up to 60 times a second, the server's actor
 // states, player records and script replication, predicting its own player
@@ -14,16 +14,16 @@
 //
 // Everything runs on the main thread inside the frame loop; the driver is
 // polled. Every packet, join block and demo record is outside data, parsed
-// with bounded readers (net/Wire.h): a malformed one is dropped and
+// with bounded readers (game/net/Wire.h): a malformed one is dropped and
 // counted, never trusted as an index.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "net/ActorState.h"
-#include "net/Prediction.h"
-#include "app/NetDataMutator.h"
-#include "app/NetDrv.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/net/ActorState.h"
+#include "game/net/Prediction.h"
+#include "engine/app/NetDataMutator.h"
+#include "engine/app/NetDrv.h"
 
 #include <cstdint>
 #include <functional>

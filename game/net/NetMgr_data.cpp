@@ -1,15 +1,15 @@
 // eNetMgr: public net data (a few gadget buffers the server keeps equal on
 // every client) and the level checksum that keeps machines with different
 // level data apart.
-#include "net/NetMgr.h"
+#include "game/net/NetMgr.h"
 
-#include "app/Crc.h"
-#include "core/Gadget.h"
-#include "core/Log.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "net/Wire.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/app/Crc.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Log.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/net/Wire.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 

@@ -7,19 +7,19 @@
 // the table does not hold drops the whole packet (counted as malformed);
 // the connection stays. Stale or duplicated packets are dropped too: the
 // datagrams may come late, twice or not at all.
-#include "net/NetMgr.h"
+#include "game/net/NetMgr.h"
 
-#include "app/Application.h"
-#include "app/InputManager.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "net/Wire.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ReplicationClient.h"
-#include "script/actor/Replicator.h"
+#include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "game/net/Wire.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ReplicationClient.h"
+#include "engine/script/actor/Replicator.h"
 
 #include <algorithm>
 #include <cmath>

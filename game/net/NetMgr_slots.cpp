@@ -1,11 +1,11 @@
 // eNetMgr: player slots, their records, colours and the join's server side.
-#include "net/NetMgr.h"
+#include "game/net/NetMgr.h"
 
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/models/ModelSet.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/ModelSet.h"
 
 #include <cstring>
 

@@ -2,10 +2,10 @@
 // texts beginning with "/", queued per connection (several in one block,
 // separated by byte 0x01) and sent in the reliable block of the packets
 // until the peer confirms them.
-#include "net/NetMgr.h"
+#include "game/net/NetMgr.h"
 
-#include "core/Log.h"
-#include "net/Wire.h"
+#include "engine/core/Log.h"
+#include "game/net/Wire.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "net/Prediction.h"
+#include "game/net/Prediction.h"
 
-#include "app/Application.h"
-#include "collision/OdeWorld.h"
-#include "fx/FullScreenEffect.h"
-#include "game/gadgets/PadLookAtCtrl.h"
-#include "net/NetMgr.h"
-#include "net/Wire.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "sound/ReadySteadyGo.h"
+#include "engine/app/Application.h"
+#include "engine/collision/OdeWorld.h"
+#include "game/fx/FullScreenEffect.h"
+#include "game/gadgets/look/PadLookAtCtrl.h"
+#include "game/net/NetMgr.h"
+#include "game/net/Wire.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "game/sound/ReadySteadyGo.h"
 
 PredictionState g_prediction;
 

@@ -1,6 +1,6 @@
-#include "net/Services.h"
+#include "game/net/Services.h"
 
-#include "net/Prediction.h"
+#include "game/net/Prediction.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installNetPlayers(); // NetMgr.cpp: player avatars, this console's slot in a match, the pad gadgets' players

@@ -1,6 +1,6 @@
-#include "net/Wire.h"
+#include "game/net/Wire.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 void eWireWriter::reserve(int n, const char* what)
 {

@@ -1,11 +1,11 @@
 #include "game/physics/ALBoxRebuilder.h"
 
-#include "collision/ALBox.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "scene/Geometry.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,8 +4,8 @@
 // disabled or missing. The box stays centred on the actor.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eGeometry;
 

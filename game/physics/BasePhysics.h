@@ -22,12 +22,12 @@
 // class names and driven through Hooks; without them those steps are skipped.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 #include "game/physics/TavikIA.h"
-#include "scene/SRP.h"
+#include "engine/scene/SRP.h"
 
 class eHistory;
 class ePadGadget;

@@ -14,10 +14,10 @@
 // collision box. An unknown type name falls back to EARWALK with a warning.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "scene/SRP.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/SRP.h"
 
 #include <iosfwd>
 

@@ -1,14 +1,14 @@
 #include "game/physics/ContactNotifier.h"
 
-#include "collision/ALBox.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Platform.h"
-#include "core/Property.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -16,9 +16,9 @@
 // and other actors the way a walking hero does.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 #include "game/physics/BasePhysics.h"
 
 class eContactNotifier : public Gadget

@@ -1,16 +1,16 @@
 #include "game/physics/ExtraAlbox.h"
 
-#include "collision/ALBox.h"
-#include "collision/CollisionMgr.h"
-#include "collision/CylinderIsect.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/physics/MaterialService.h"
-#include "render/Material.h"
-#include "scene/Geometry.h"
-#include "scene/Group.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

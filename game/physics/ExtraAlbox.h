@@ -6,7 +6,7 @@
 // finds the column itself; the box follows the actor every frame.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eGroup;
 class eALBox;

@@ -13,7 +13,7 @@
 // from the base up), made only through its factory.
 #pragma once
 
-#include "scene/Geometry.h"
+#include "engine/scene/Geometry.h"
 
 class eHShape : public eGeometry
 {

@@ -10,11 +10,11 @@
 // linked when the game last committed is linked again after a restart.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class Anim;
 class eParentListener;

@@ -21,13 +21,13 @@
 // of range, is dropped with a warning and changes nothing.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "scene/SRP.h"
-#include "script/actor/ReplicationClient.h"
-#include "script/models/SoundCtrlHistory.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/SRP.h"
+#include "engine/script/actor/ReplicationClient.h"
+#include "engine/script/models/SoundCtrlHistory.h"
 
 #include <iosfwd>
 

@@ -1,7 +1,7 @@
 #include "game/physics/MaterialService.h"
 
-#include "core/Log.h"
-#include "render/Material.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
 
 bool eMaterialService::_WarnedBadIndex = false;
 

@@ -11,7 +11,7 @@
 // table.
 #pragma once
 
-#include "render/PhysicProp.h"
+#include "engine/render/PhysicProp.h"
 
 class eMaterial;
 

@@ -13,8 +13,8 @@
 // Both advance with the actor's animation step.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class ePowerUp;
 class eTransform;

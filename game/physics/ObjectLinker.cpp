@@ -1,14 +1,14 @@
 #include "game/physics/ObjectLinker.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
-#include "script/classes/State.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/State.h"
 
 #include <cstddef>
 

@@ -12,8 +12,8 @@
 // after it; requests without a sender are ignored with a warning.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eGroup;
 class eNode;

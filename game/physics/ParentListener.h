@@ -10,10 +10,10 @@
 // gives the actor a velocity. After the release the actor's tilt fades out.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 #include "game/physics/TavikIA.h"
 
 class Anim;

@@ -2,18 +2,18 @@
 // the collision response sweeps the hero shape through the world.
 #include "game/physics/BasePhysics.h"
 
-#include "collision/ALBox.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Platform.h"
-#include "core/Property.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Property.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/ContactNotifier.h"
 #include "game/physics/HShape.h"
 #include "game/physics/History.h"
 #include "game/physics/MaterialService.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -21,8 +21,8 @@
 // level leaves nothing dangling.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 #include "game/physics/SphereResponse.h"
 #include "game/physics/WalkingPhysics.h"
 

@@ -1,14 +1,14 @@
 #include "game/physics/SphereResponse.h"
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
-#include "collision/CollisionGadgets.h"
-#include "core/MathFuncs.h"
-#include "core/Platform.h"
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Platform.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdio>

@@ -15,8 +15,8 @@
 // interleave. Contacts beyond 16 still reach the item processor.
 #pragma once
 
-#include "collision/SphereIsect.h"
-#include "core/Plane.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Plane.h"
 #include "game/physics/MaterialService.h"
 
 class eResponseItem

@@ -1,17 +1,17 @@
 #include "game/physics/SpringTrunk.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/classes/Property.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/classes/Property.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/classes/State.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/State.h"
 
 #include <cmath>
 #include <cstddef>

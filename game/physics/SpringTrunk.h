@@ -20,12 +20,12 @@
 // trunk gives no master, and a flight of zero length or speed ends at once.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "anim/Ctrl.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/anim/Ctrl.h"
 #include "game/physics/JumpPhysics.h"
-#include "script/actor/ReplicationClient.h"
-#include "script/models/ModelCache.h"
+#include "engine/script/actor/ReplicationClient.h"
+#include "engine/script/models/ModelCache.h"
 
 // A rotation controller that always yields the same rotation.
 class eExactRotCtrl : public eCtrl<eQuat>

@@ -1,12 +1,12 @@
 #include "game/physics/StrafePhysics.h"
 
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/input/PadGadget.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -17,9 +17,9 @@
 // target's heading outright, for jumps made while strafing.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 #include "game/physics/JumpPhysics.h"
 
 class eStrafeTarget : public Gadget

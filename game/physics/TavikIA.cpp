@@ -3,16 +3,16 @@
 // TavikIA_shapes.cpp and the responses in TavikIA_response.cpp.
 #include "game/physics/TavikIA.h"
 
-#include "collision/CollisionGadgets.h"
-#include "collision/DebugState.h"
-#include "collision/SphereIsect.h"
-#include "core/Matrix.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Matrix.h"
 #include "game/physics/HShape.h"
-#include "render/Material.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -23,7 +23,7 @@
 // dropped silently, actor edges beyond 16 with "overrun".
 #pragma once
 
-#include "collision/IsectAction.h"
+#include "engine/collision/IsectAction.h"
 #include "game/physics/MaterialService.h"
 
 class Actor;

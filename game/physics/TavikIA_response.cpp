@@ -5,7 +5,7 @@
 // corner).
 #include "game/physics/TavikIA.h"
 
-#include "core/Platform.h"
+#include "engine/core/Platform.h"
 #include "game/physics/HShape.h"
 
 #include <cmath>

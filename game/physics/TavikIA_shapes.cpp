@@ -4,17 +4,17 @@
 // bottoms feed the vertical trace so that characters can stand on them.
 #include "game/physics/TavikIA.h"
 
-#include "collision/ALBox.h"
-#include "collision/ClosestTracer.h"
-#include "collision/CollisionGadgets.h"
-#include "collision/CylinderIsect.h"
-#include "collision/DebugState.h"
-#include "collision/SphereIsect.h"
-#include "core/Log.h"
-#include "core/Plane.h"
-#include "core/Platform.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/ClosestTracer.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Platform.h"
 #include "game/physics/HShape.h"
-#include "scene/CylNode.h"
+#include "engine/scene/CylNode.h"
 
 #include <cmath>
 #include <cstdio>

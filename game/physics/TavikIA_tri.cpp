@@ -3,14 +3,14 @@
 // triangle's sides, and the edge tables the contacts go to.
 #include "game/physics/TavikIA.h"
 
-#include "collision/CylinderIsect.h"
-#include "core/Log.h"
-#include "core/Plane.h"
-#include "core/MathFuncs.h"
-#include "core/Platform.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/core/Log.h"
+#include "engine/core/Plane.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Platform.h"
 #include "game/physics/HShape.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,17 +1,17 @@
 #include "game/powerup/PowerUp.h"
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
 #include "game/powerup/PowerUpManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/actor/Replicator.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/Replicator.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <cstddef>
 #include <iostream>

@@ -10,8 +10,8 @@
 // begins; a player added later eats nothing until the item begins again.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eMsg;
 class ePowerUpManager;

@@ -14,10 +14,10 @@
 // Times are animation frames (30 to a second of game time).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class eMsg;
 class ePowerUp;

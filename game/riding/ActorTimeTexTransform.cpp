@@ -1,11 +1,11 @@
 #include "game/riding/ActorTimeTexTransform.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eActorTimeTexTransformCtrl, eCtrl<float>, 0x7060617, TYPE_CLASS, &eObject::handler, nullptr, 0)
 E_TYPE_IMPL(eInstallActorTimeTexTransformCtrl, Gadget, 0x7060618, TYPE_CLASS,

@@ -6,9 +6,9 @@
 // follows the player's rate.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class Actor;
 class eNode;

@@ -13,11 +13,11 @@
 // manager's hooks, which the navigation's owner installs at start-up.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class Actor;
 class eTransform;

@@ -5,7 +5,7 @@
 // physics step, how fast it moves and how hard it was last pushed.
 #pragma once
 
-#include "script/gadgets/Physicable.h"
+#include "engine/script/gadgets/Physicable.h"
 
 struct dxBody;
 struct dxGeom;

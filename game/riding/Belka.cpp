@@ -1,14 +1,14 @@
 #include "game/riding/Belka.h"
 
-#include "collision/OdeWorld.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/riding/ode_horse.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ode/ode.h>
 

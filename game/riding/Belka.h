@@ -6,7 +6,7 @@
 // ground, and goes back to sleep where it lies 300 frames after the hit.
 #pragma once
 
-#include "script/gadgets/Physicable.h"
+#include "engine/script/gadgets/Physicable.h"
 
 struct dxBody;
 struct dxGeom;

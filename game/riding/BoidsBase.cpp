@@ -1,11 +1,11 @@
 #include "game/riding/BoidsBase.h"
 
-#include "app/MiscINI.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/actor/Actor.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eBoidsBase, Gadget, 0x7132D88, TYPE_CLASS, eBoidsBase::handler, nullptr, 0)
 

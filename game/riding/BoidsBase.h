@@ -6,11 +6,11 @@
 // nothing itself: concrete flocks derive from it and do the flocking.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Box.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
 
 class Actor;
 

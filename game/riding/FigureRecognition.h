@@ -11,11 +11,11 @@
 // once; on a PC with plain directions the four kinds are four directions.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "render/DrawProxy.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/render/DrawProxy.h"
 
 class eIfl;
 class eTransform;

@@ -1,16 +1,16 @@
 #include "game/riding/ForeTop.h"
 
-#include "app/Application.h"
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Application.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 // the camera is within 3000 units of the horse.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
 class eTransform;
 class eTypeInfo;

@@ -1,16 +1,16 @@
 #include "game/riding/GrassReplicator.h"
 
-#include "core/Array.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Geometry.h"
-#include "scene/ScenePasses.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Array.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // 1. All the work is done at begin.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eScene;
 

@@ -1,9 +1,9 @@
 #include "game/riding/HorseAccessControl.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/input/PadGadget.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eHorseAccessControl, Gadget, 0x7D091ED, TYPE_CLASS, eHorseAccessControl::handler, nullptr, 0)
 

@@ -6,8 +6,8 @@
 // update it tells its actor "speed", or "brake" while a driver asks for it.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class ePadGadget;
 

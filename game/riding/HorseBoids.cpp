@@ -1,13 +1,13 @@
 #include "game/riding/HorseBoids.h"
 
-#include "app/MiscINI.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
 #include "game/physics/SphereResponse.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

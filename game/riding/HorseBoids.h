@@ -10,8 +10,8 @@
 // the meadow's layout comes from the level's misc.ini.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 #include "game/riding/BoidsBase.h"
 
 #include <vector>

@@ -10,8 +10,8 @@
 // head.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Box.h"
+#include "engine/core/Array.h"
+#include "engine/core/Box.h"
 #include "game/camera/FollowCameraCtrl.h"
 
 class eOde_horse;

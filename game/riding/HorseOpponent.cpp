@@ -1,14 +1,14 @@
 #include "game/riding/HorseOpponent.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/riding/HorseAccessControl.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 // through which each opponent sees the others' per-frame velocities.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 #include <vector>
 

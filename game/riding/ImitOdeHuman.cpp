@@ -1,8 +1,8 @@
 #include "game/riding/ImitOdeHuman.h"
 
-#include "collision/OdeWorld.h"
-#include "core/Msg.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/Msg.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ode/ode.h>
 

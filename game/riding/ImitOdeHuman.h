@@ -5,7 +5,7 @@
 // horse's contact logic pushes off it as off another horse.
 #pragma once
 
-#include "script/gadgets/Physicable.h"
+#include "engine/script/gadgets/Physicable.h"
 
 struct dxGeom;
 struct dxSpace;

@@ -12,10 +12,10 @@
 // gadget; scene-wide traversals reach them through the "traverse" message.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "script/gadgets/InstanceContainer.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/script/gadgets/InstanceContainer.h"
 
 class eBezierSplineNode;
 class eGroup;

@@ -1,10 +1,10 @@
 #include "game/riding/MirrorActor.h"
 
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

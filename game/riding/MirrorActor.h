@@ -10,10 +10,10 @@
 // not stack a second image.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "render/DrawProxy.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/render/DrawProxy.h"
 
 class eMirrorActor : public Gadget, public eDrawProxyTarget
 {

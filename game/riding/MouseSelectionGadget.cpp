@@ -1,16 +1,16 @@
 #include "game/riding/MouseSelectionGadget.h"
 
-#include "app/Application.h"
-#include "app/InputManager.h"
-#include "core/Box.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Box.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
 #include "game/camera/Camera.h"
-#include "render/Ortho.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 

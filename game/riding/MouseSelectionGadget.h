@@ -8,9 +8,9 @@
 // the gadget itself never raises or sets them.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 class eNode;
 class eSphere;

@@ -1,6 +1,6 @@
 #include "game/riding/Services.h"
 
-#include "app/Registration.h"
+#include "engine/app/Registration.h"
 #include "game/riding/AutonomusAgent.h"
 
 // The agents' manager becomes the game's global gadget "theAAManager", so

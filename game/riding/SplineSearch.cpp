@@ -1,6 +1,6 @@
 #include "game/riding/SplineSearch.h"
 
-#include "scene/Spline.h"
+#include "engine/scene/Spline.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // in t; a search that fails leaves t as it was.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class eBezierSplineNode;
 class eSpline3D;

@@ -15,9 +15,9 @@
 // leaves them in the scene when it ends.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class Actor;
 class eBezierSplineNode;

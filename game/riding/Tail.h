@@ -7,13 +7,13 @@
 // is reseated at rest.
 #pragma once
 
-#include "collision/OdeWorldBase.h"
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/SRP.h"
-#include "core/String.h"
-#include "script/gadgets/Physicable.h"
+#include "engine/collision/OdeWorldBase.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/SRP.h"
+#include "engine/core/String.h"
+#include "engine/script/gadgets/Physicable.h"
 
 struct dxBody;
 struct dxGeom;

@@ -1,9 +1,9 @@
 #include "game/riding/TailExample.h"
 
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ode/ode.h>
 

@@ -14,10 +14,10 @@
 // draws its children itself unless it has the three the pie needs.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIImage;
 

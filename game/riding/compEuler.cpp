@@ -1,7 +1,7 @@
 #include "game/riding/compEuler.h"
 
-#include "core/EulerAngles.h"
-#include "core/Matrix.h"
+#include "engine/core/EulerAngles.h"
+#include "engine/core/Matrix.h"
 
 ePoint3 compEuler(eQuat q)
 {

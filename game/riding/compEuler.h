@@ -2,7 +2,7 @@
 // angles about y, x and z (in that order) of q's matrix, each negated.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
 ePoint3 compEuler(eQuat q);

@@ -2,15 +2,15 @@
 // per-frame update with the difficulty flags.
 #include "game/riding/ode_horse.h"
 
-#include "app/GlobalSettings.h"
-#include "collision/OdeWorld.h"
-#include "core/EnumMsg.h"
-#include "core/KeyToggles.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/physics/History.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ode/ode.h>
 

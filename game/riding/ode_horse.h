@@ -14,12 +14,12 @@
 // and comes back as (x, y, z, -w).
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "render/DrawProxy.h"
-#include "script/gadgets/Physicable.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/script/gadgets/Physicable.h"
 
 struct dxSpace;
 struct dxBody;

@@ -1,10 +1,10 @@
 #include "game/screens/AskCallbackHandler.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/lang.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/lang.h"
 #include "game/shell/Autosaver.h"
-#include "ui/UIInfobox.h"
+#include "engine/ui/UIInfobox.h"
 
 #include <cstddef>
 

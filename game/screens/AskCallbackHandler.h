@@ -11,8 +11,8 @@
 // answers 1 and 2. A question asked while another is pending replaces it.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 #include "game/shell/MemoryCard.h"
 
 class eUIInfobox;

@@ -1,11 +1,11 @@
 #include "game/screens/FlowingText.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
-#include "ui/UIAsset.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstddef>
 

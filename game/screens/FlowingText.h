@@ -6,8 +6,8 @@
 // effect brings it in and out.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITextArea;
 

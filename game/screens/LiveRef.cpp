@@ -1,6 +1,6 @@
 #include "game/screens/LiveRef.h"
 
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 void eLiveRef::set(eObject* object)
 {

@@ -6,7 +6,7 @@
 // object is held counted, so it lives as long as the screen holds it.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 class eRefCounter;
 class eObject;

@@ -14,9 +14,9 @@
 // callback when it ends and when it is destroyed.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "ui/Ortho2D.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Ortho2D.h"
 
 class eBitmap;
 class eTransform;

@@ -1,12 +1,12 @@
 #include "game/screens/QuizManager.h"
 
-#include "app/Registration.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/lang.h"
+#include "engine/app/Registration.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/script/vm/ScriptArray.h"
 
 E_TYPE_IMPL(eQuizManager, Gadget, 0x89359dc, TYPE_CLASS, eQuizManager::handler, nullptr, 0)
 

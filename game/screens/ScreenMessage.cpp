@@ -1,16 +1,16 @@
 #include "game/screens/ScreenMessage.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/ImageList.h"
-#include "render/Sprite2D.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "ui/UIManager.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImageList.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,10 @@
 // it was asked on; a picture whose list has no frames draws nothing.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/DrawProxy.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/DrawProxy.h"
 
 class eIfl;
 

@@ -1,7 +1,7 @@
 #include "game/screens/Services.h"
 
 #include "game/screens/QuizManager.h"
-#include "app/Registration.h"
+#include "engine/app/Registration.h"
 #include "game/screens/UIIconManager.h"
 
 // Each screen installs what it offers below from here, beside the others, so

@@ -1,12 +1,12 @@
 #include "game/screens/SignaturesSheet.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
-#include "script/actor/Actor.h"
-#include "ui/UIAsset.h"
-#include "ui/UIXrefNode.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIXrefNode.h"
 
 E_TYPE_IMPL(eSignaturesSheet, eUIRoot, 0xa2b8228, TYPE_CLASS, eSignaturesSheet::handler, nullptr, 0)
 

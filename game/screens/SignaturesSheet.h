@@ -6,7 +6,7 @@
 // "finished" (then, as on every screen, "action"); only "ok" closes it.
 #pragma once
 
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eSignaturesSheet : public eUIRoot
 {

@@ -22,11 +22,11 @@
 // book read past a quiz.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eBitmap;
 class eMaterial;

@@ -1,20 +1,20 @@
 #include "game/screens/UICrossMenu.h"
 
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "render/Material.h"
-#include "render/Sprite2D.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite2D.h"
 
 #include <cstdio>
-#include "script/actor/Actor.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIDrawer.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 E_TYPE_IMPL(eUICrossMenu, eUIRoot, 0x5D46A7C, TYPE_CLASS, eUICrossMenu::handler, nullptr, 0)
 

@@ -14,11 +14,11 @@
 // outside 0 to 3 are refused with a warning.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/screens/LiveRef.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITextArea;
 

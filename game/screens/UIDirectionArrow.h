@@ -20,12 +20,12 @@
 // counted and counts as no target once it has left the scene.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/DrawProxy.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/DrawProxy.h"
 
 #include <cstdint>
 

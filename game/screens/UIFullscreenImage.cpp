@@ -1,12 +1,12 @@
 #include "game/screens/UIFullscreenImage.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
 
 #include <cstddef>
 

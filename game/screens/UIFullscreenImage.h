@@ -6,9 +6,9 @@
 // action, so nothing reaches the script as "action".
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIArrayArea;
 class eUIImage;

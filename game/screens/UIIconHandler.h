@@ -13,13 +13,13 @@
 // and an icon over its own actor makes no cycle.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/screens/LiveRef.h"
 #include "game/screens/UIIconManager.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eTransform;
 class eUIImage;

@@ -1,10 +1,10 @@
 #include "game/screens/UIIconManager.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/screens/UIIconHandler.h"
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
 E_TYPE_IMPL(eUIIconManager, Gadget, 0xA35AEF44, TYPE_CLASS, eUIIconManager::handler, nullptr, 0)
 

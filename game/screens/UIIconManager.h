@@ -8,9 +8,9 @@
 // ended stays listed until then (never dangling).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eUIIconHandler;
 

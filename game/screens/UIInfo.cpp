@@ -1,13 +1,13 @@
 #include "game/screens/UIInfo.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffect.h"
-#include "ui/UIEffects.h"
-#include "ui/UIFactory.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIFactory.h"
+#include "engine/ui/UITextArea.h"
 
 E_TYPE_IMPL(eUIInfo, eUIRoot, 0x859fffcc, TYPE_CLASS, eUIInfo::handler, nullptr, 0)
 

@@ -6,8 +6,8 @@
 // keeps every pointer or button action to itself.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIArrayArea;
 class eUITextArea;

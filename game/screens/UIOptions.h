@@ -14,9 +14,9 @@
 // knob has no travel: it reads 0 instead of dividing by nothing.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIArrayArea;
 class eUIEffect;

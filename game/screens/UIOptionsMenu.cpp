@@ -1,12 +1,12 @@
 #include "game/screens/UIOptionsMenu.h"
 
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/shell/Autosaver.h"
-#include "render/Ortho.h"
-#include "ui/UIAsset.h"
-#include "ui/UINode.h"
+#include "engine/render/Ortho.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UINode.h"
 
 E_TYPE_IMPL(eUIOptionsMenu, eUIRoot, 0xA3CC536C, TYPE_CLASS, eUIOptionsMenu::handler, nullptr, 0)
 

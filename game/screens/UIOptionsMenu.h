@@ -11,7 +11,7 @@
 // A track not wider than its handle has no travel: it gives 0.
 #pragma once
 
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUINode;
 

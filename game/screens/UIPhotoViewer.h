@@ -16,9 +16,9 @@
 // power-of-two texture and crop the padding away in texture coordinates.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eBitmap;
 class eMaterial;

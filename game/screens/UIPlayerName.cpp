@@ -1,11 +1,11 @@
 #include "game/screens/UIPlayerName.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffects.h"
-#include "ui/UIFactory.h"
-#include "ui/UITextArea.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIFactory.h"
+#include "engine/ui/UITextArea.h"
 
 E_TYPE_IMPL(eUIPlayerName, eUIRoot, 0x889AF04C, TYPE_CLASS, eUIPlayerName::handler, nullptr, 0)
 

@@ -4,9 +4,9 @@
 // hears "action" from it: the name is typed and stored elsewhere.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eUIArrayArea;
 class eUITextArea;

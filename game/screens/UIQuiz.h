@@ -19,11 +19,11 @@
 // filled quizzes, answers "gaveUp" at once and shows nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
 #include "game/screens/QuizManager.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIRoot.h"
 
 class eObject;
 class eUIAsset;

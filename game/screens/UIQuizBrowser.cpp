@@ -1,17 +1,17 @@
 #include "game/screens/UIQuizBrowser.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
 #include "game/screens/QuizManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "script/actor/Actor.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UITextArea.h"
-#include "ui/UIXrefNode.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UITextArea.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 // quiz that is not there.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eUINode;
 

@@ -1,13 +1,13 @@
 #include "game/screens/UIQuizInfo.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/lang.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/lang.h"
 #include "game/career/LayoutNodes.h"
 #include "game/shell/LevelList.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstddef>
 

@@ -9,8 +9,8 @@
 // pool (0..255) is refused at begin, and the panel then never pops up.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITextArea;
 

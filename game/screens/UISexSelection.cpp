@@ -1,12 +1,12 @@
 #include "game/screens/UISexSelection.h"
 
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eUISexSelection, eUIRoot, 0x0B9B6604, TYPE_CLASS, eUISexSelection::handler, nullptr, 0)
 

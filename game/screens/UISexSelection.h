@@ -7,8 +7,8 @@
 // nothing rather than touching a dead object.
 #pragma once
 
-#include "core/Ref.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UIRoot.h"
 
 class eCustomizator;
 

@@ -1,9 +1,9 @@
 #include "game/screens/UISlotSelection.h"
 
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/career/MissionManager.h"
 #include "game/custom/CustomisationAssetManager.h"
 #include "game/custom/Customizator.h"
@@ -11,12 +11,12 @@
 #include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/MemoryCard.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "ui/UIAsset.h"
-#include "ui/UIButton.h"
-#include "ui/UITextArea.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UITextArea.h"
 
 #include <chrono>
 #include <cstdio>

@@ -13,10 +13,10 @@
 // run there are no slot entries and navigation, start and erase do nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eCustomizator;
 class ePadGadget;

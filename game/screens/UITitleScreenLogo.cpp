@@ -1,11 +1,11 @@
 #include "game/screens/UITitleScreenLogo.h"
 
-#include "app/Application.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/core/Msg.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LoadingScreen.h"
-#include "render/Bitmap.h"
-#include "ui/UIImage.h"
+#include "engine/render/Bitmap.h"
+#include "engine/ui/UIImage.h"
 
 E_TYPE_IMPL(eUITitleScreenLogo, eUIRoot, 0xA3237724, TYPE_CLASS, eUITitleScreenLogo::handler, nullptr, 0)
 

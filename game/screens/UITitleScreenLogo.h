@@ -5,7 +5,7 @@
 // the title leaves the loading screen's logo as it was.
 #pragma once
 
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITitleScreenLogo : public eUIRoot
 {

@@ -1,9 +1,9 @@
 #include "game/screens/UITutorial.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "ui/UIAsset.h"
-#include "ui/UINode.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UINode.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 // shown, the screen uses the pointer cursor.
 #pragma once
 
-#include "core/Point.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eUITutorial : public eUIRoot
 {

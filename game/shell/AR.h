@@ -13,7 +13,7 @@
 // exclusively in a folder of the host save folder, never through a link.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

@@ -1,14 +1,14 @@
 #include "game/shell/Autosaver.h"
 
-#include "app/FrameGlue.h"
-#include "app/GlobalSettings.h"
-#include "app/Registration.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/Registration.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "game/shell/HOF.h"
 #include "game/shell/LevelList.h"
-#include "script/gadgets/Vibrate.h"
+#include "engine/script/gadgets/Vibrate.h"
 
 #include <chrono>
 

@@ -11,7 +11,7 @@
 // defaults keep the values here so that they still round-trip.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 #include "game/shell/MemoryCard.h"
 
 class eAutosaver : public Gadget

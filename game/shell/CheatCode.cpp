@@ -1,9 +1,9 @@
 #include "game/shell/CheatCode.h"
 
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "core/Log.h"
-#include "script/actor/Actor.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Log.h"
+#include "engine/script/actor/Actor.h"
 
 // The Remote's cross key down, right, left and up, in the letters' order.
 const int eCheatCode::_KFs[NUM_KEYS] = {15, 14, 13, 12};

@@ -7,7 +7,7 @@
 // turns a cheat on directly.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class Actor;
 class eObject;

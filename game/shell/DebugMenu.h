@@ -6,7 +6,7 @@
 // dumpInstanceCounts lists the live objects of the main engine classes.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class Actor;
 class eDrawContext;

@@ -6,7 +6,7 @@
 // and its camera.
 #pragma once
 
-#include "app/Application.h"
+#include "engine/app/Application.h"
 
 class Actor;
 class eLight;

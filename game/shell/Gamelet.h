@@ -8,11 +8,11 @@
 // drawing meanwhile; the next load frees it first.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/shell/AR.h"
 #include "game/shell/DebugMenu.h"
 #include "game/shell/GameApplication.h"

@@ -1,7 +1,7 @@
 #include "game/shell/HOF.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/MemoryCard.h"
 #include "game/shell/SaveGame.h"

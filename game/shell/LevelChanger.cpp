@@ -1,16 +1,16 @@
 #include "game/shell/LevelChanger.h"
 
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "render/Bitmap.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eLevelChanger, Gadget, 0x3D2646A2, TYPE_CLASS, eLevelChanger::handler, nullptr, 0)
 

@@ -10,7 +10,7 @@
 // global instance scripts reach by name.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class Actor;
 class eBitmap;

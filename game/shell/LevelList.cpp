@@ -1,12 +1,12 @@
 #include "game/shell/LevelList.h"
 
-#include "app/Application.h"
-#include "app/Crc.h"
-#include "core/Log.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/app/Application.h"
+#include "engine/app/Crc.h"
+#include "engine/core/Log.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 #include <algorithm>
 #include <cstring>

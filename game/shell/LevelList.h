@@ -7,12 +7,12 @@
 // level runs, and given back to them when the scene restarts.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Object.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Object.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/shell/CheatCode.h"
 #include "game/shell/PersistentBuffers.h"
 #include "game/shell/SaveGame.h"

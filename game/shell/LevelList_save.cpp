@@ -4,8 +4,8 @@
 // progress side of a new game, and serialize, which moves all of it and the
 // level records, the stores and the language variables through a save
 // image field by field.
-#include "core/Log.h"
-#include "core/lang.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
 
 #include <cstring>

@@ -3,14 +3,14 @@
 // that live on it.
 #include "game/shell/LevelList.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cerrno>
 #include <climits>

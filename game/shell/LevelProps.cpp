@@ -1,14 +1,14 @@
 #include "game/shell/LevelProps.h"
 
-#include "core/FS.h"
-#include "core/Gadget.h"
-#include "core/Log.h"
-#include "core/XmlDeserializer.h"
-#include "core/XmlDocument.h"
+#include "engine/core/FS.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Log.h"
+#include "engine/core/XmlDeserializer.h"
+#include "engine/core/XmlDocument.h"
 #include "game/shell/Gamelet.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/classes/ScriptConfig.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ScriptConfig.h"
 
 #include <cstdio>
 #include <cstring>

@@ -13,10 +13,10 @@
 // with 0; an actor name that would leave the script's folder reads nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class Actor;
 class Gadget;

@@ -1,14 +1,14 @@
 // theGame's level table: the single-player and multi-player lists read from
 // "levels.ini", their chapters and the item counts of "items.ini", lookups
 // by name and the levels' properties.
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/TextFileReader.h"
-#include "core/lang.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/PfaPool.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <climits>
 #include <cstdio>

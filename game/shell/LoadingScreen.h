@@ -13,12 +13,12 @@
 // load (texture uploads) takes the same semaphore (eLoadingGfxLock).
 #pragma once
 
-#include "core/Object.h"
-#include "core/Platform.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/DrawProxy.h"
-#include "ui/LoadingScreenSeam.h"
+#include "engine/core/Object.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/ui/LoadingScreenSeam.h"
 
 #include <atomic>
 #include <thread>

@@ -1,10 +1,10 @@
 #include "game/shell/MemoryCard.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/LevelList.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstdio>
 

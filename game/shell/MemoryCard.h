@@ -15,9 +15,9 @@
 // failure never stops the program: the operation answers false.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/shell/SaveGame.h"
 
 class eBitmap;

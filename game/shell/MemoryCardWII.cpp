@@ -1,15 +1,15 @@
 // The save device over the host save folder: slot and high-score files,
 // the banner, free space, and the mapping of the store's results to the
 // device status.
-#include "app/FrameGlue.h"
-#include "app/Registration.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/lang.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/Registration.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
 #include "game/shell/MemoryCard.h"
 #include "platform/save/save.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cerrno>
 #include <climits>

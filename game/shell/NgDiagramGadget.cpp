@@ -1,7 +1,7 @@
 #include "game/shell/NgDiagramGadget.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
 
 #include <cmath>
 

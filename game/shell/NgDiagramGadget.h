@@ -7,7 +7,7 @@
 // both fields after the actors have begun.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 #include "game/shell/NgObject.h"
 
 class eNgDiagramGadget : public Gadget

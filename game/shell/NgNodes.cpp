@@ -1,8 +1,8 @@
 #include "game/shell/NgNodes.h"
 
-#include "core/Log.h"
-#include "core/NgEnumDesc.h"
-#include "core/lang.h"
+#include "engine/core/Log.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/PfaPool.h"
 

@@ -1,12 +1,12 @@
 #include "game/shell/NgObject.h"
 
-#include "app/Registration.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEventSys.h"
-#include "core/XmlDeserializer.h"
-#include "core/XmlDocument.h"
+#include "engine/app/Registration.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEventSys.h"
+#include "engine/core/XmlDeserializer.h"
+#include "engine/core/XmlDocument.h"
 #include "game/shell/NgNodes.h"
 
 #include <cerrno>

@@ -11,11 +11,11 @@
 // nodes fired (eNgDiagramRunner below does all four for one diagram).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eXmlNode;
 class eNgQuestion;

@@ -1,15 +1,15 @@
 #include "game/shell/OrezeRovidiv.h"
 
-#include "app/FrameGlue.h"
-#include "core/Log.h"
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "core/MemoryTracker.h"
-#include "script/actor/Actor.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/shell/PersistentBuffers.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 #include "game/shell/SaveGame.h"
 
 #include <algorithm>

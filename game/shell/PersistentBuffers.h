@@ -18,7 +18,7 @@
 // converted on loading with a warning, and written back in the entry layout.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eSaveGame;
 

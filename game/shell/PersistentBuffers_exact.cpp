@@ -3,7 +3,7 @@
 // stored exactly.
 #include "game/shell/PersistentBuffers.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 #include "game/shell/PfaPool.h"
 
-#include "core/EnumMsg.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/shell/LevelList.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/Preprocessor.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/Preprocessor.h"
 
 #include <cerrno>
 #include <climits>

@@ -13,10 +13,10 @@
 // default pools that the next new game starts from.
 #pragma once
 
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Object.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Object.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 class ePfaPool : public eRefCounter, public eINgEnumDesc
 {

@@ -1,8 +1,8 @@
 #include "game/shell/SaveGame.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 #include "game/shell/MemoryCard.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cmath>
 #include <cstring>

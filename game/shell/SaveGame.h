@@ -15,7 +15,7 @@
 // values finite within kProgressLimit); the writer keeps to the same rules.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 #include <cstring>

@@ -12,9 +12,9 @@
 // (tests run the shower on a made-up clock and pad).
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eBitmap;
 class eDrawContext;

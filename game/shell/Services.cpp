@@ -1,17 +1,17 @@
 #include "game/shell/Services.h"
 
-#include "app/GlobalSettings.h"
-#include "app/Registration.h"
-#include "collision/CollisionGadgets.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/Registration.h"
+#include "engine/collision/CollisionGadgets.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/HOF.h"
 #include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LevelProps.h"
 #include "game/shell/NgObject.h"
-#include "script/gadgets/ValueGadgets.h"
-#include "script/classes/Script.h"
-#include "ui/UIManager.h"
+#include "engine/script/gadgets/ValueGadgets.h"
+#include "engine/script/classes/Script.h"
+#include "engine/ui/UIManager.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installLeaderId(); // LevelList.cpp: the players' leader persists across levels

@@ -12,7 +12,7 @@
 // and the walk goes on. Built on the stack for one walk.
 #pragma once
 
-#include "core/SRP.h"
+#include "engine/core/SRP.h"
 
 class Actor;
 class eActionTable;

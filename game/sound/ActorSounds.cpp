@@ -2,9 +2,9 @@
 // sound keys go to the emitter of the clip's node at the clip's track, every
 // track without keys gets one shared empty controller, and the emitters are
 // named after the base and registered with their actor.
-#include "script/actor/Actor.h"
-#include "script/actor/ActorAssembly.h"
-#include "sound/SndEmiter.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorAssembly.h"
+#include "game/sound/SndEmiter.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 // framing.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eNode;
 class eTransform;

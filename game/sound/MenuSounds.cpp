@@ -1,12 +1,12 @@
 // The menu sounds of the UI screens: a screen loads its select and accept
 // samples when it begins and asks for them on the scene's ambient emitter,
 // where the sound engine plays them at full volume, normal pitch and centred.
-#include "core/FS.h"
-#include "core/Log.h"
-#include "sound/SampleGCN.h"
-#include "sound/SndEmiter.h"
-#include "sound/SoundDeviceWii.h"
-#include "ui/UIRoot.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "game/sound/SampleGCN.h"
+#include "game/sound/SndEmiter.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "engine/ui/UIRoot.h"
 
 #include <strings.h>
 

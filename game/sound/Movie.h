@@ -10,9 +10,9 @@
 // unsorted time stops with the reader's error naming the file and line.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "ui/UIRoot.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/ui/UIRoot.h"
 
 class eDrawContext;
 class eRtcFile;

@@ -11,9 +11,9 @@
 // predicted frames: the network layer tells it through _IsReplay.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eTextField;
 class eSndEmiter;

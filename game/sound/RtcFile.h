@@ -19,14 +19,14 @@
 // the file.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "sound/RtcFormat.h"
-#include "sound/musicDriverWii.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/sound/RtcFormat.h"
+#include "game/sound/musicDriverWii.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "sound/RtcFormat.h"
+#include "game/sound/RtcFormat.h"
 
-#include "core/ByteOrder.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/lang.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 // for the demo disc and the tests.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 #include <cstddef>
 #include <cstdint>

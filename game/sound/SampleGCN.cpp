@@ -1,9 +1,9 @@
-#include "sound/SampleGCN.h"
+#include "game/sound/SampleGCN.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
-#include "sound/SoundDeviceWii.h"
-#include "sound/gcadpcm.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cstdlib>
 #include <cstring>

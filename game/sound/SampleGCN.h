@@ -9,8 +9,8 @@
 // until the cache is emptied (removeSmpls, terminate).
 #pragma once
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 #include "platform/audio/audio.h"
 
 class eGCAdpcm;

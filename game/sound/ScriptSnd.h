@@ -18,10 +18,10 @@
 // their emitter has dropped them.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "sound/snd.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "game/sound/snd.h"
 
 class eModelCache;
 class eSample;

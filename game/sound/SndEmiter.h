@@ -19,9 +19,9 @@
 // counted reference finds an ended sound, never a freed one.
 #pragma once
 
-#include "core/Array.h"
-#include "scene/Transform.h"
-#include "sound/SoundCtrl.h"
+#include "engine/core/Array.h"
+#include "engine/scene/Transform.h"
+#include "game/sound/SoundCtrl.h"
 
 class Actor;
 class eObserver;

@@ -1,8 +1,8 @@
 // Proxy uploads stop at sound emitters: an emitter loads the samples of its
 // sound keys from its folder, and proxies below it stay as they are.
-#include "core/MemoryTracker.h"
-#include "scene/Proxy.h"
-#include "sound/SndEmiter.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/scene/Proxy.h"
+#include "game/sound/SndEmiter.h"
 
 namespace {
 

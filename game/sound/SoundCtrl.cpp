@@ -1,11 +1,11 @@
-#include "sound/SoundCtrl.h"
+#include "game/sound/SoundCtrl.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "anim/Animate.h"
-#include "sound/SampleGCN.h"
-#include "sound/SndEmiter.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/anim/Animate.h"
+#include "game/sound/SampleGCN.h"
+#include "game/sound/SndEmiter.h"
 
 #include <cmath>
 

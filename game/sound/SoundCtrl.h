@@ -10,11 +10,11 @@
 // of a track twice.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/models/SoundCtrlHistory.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/models/SoundCtrlHistory.h"
 
 #include <iosfwd>
 

@@ -1,10 +1,10 @@
-#include "sound/SoundDeviceWii.h"
+#include "game/sound/SoundDeviceWii.h"
 
 #include "platform/audio/audio.h"
 #include "platform/sysconf/sysconf.h"
-#include "sound/SampleGCN.h"
-#include "sound/VirtualSoundWii.h"
-#include "sound/musicDriverWii.h"
+#include "game/sound/SampleGCN.h"
+#include "game/sound/VirtualSoundWii.h"
+#include "game/sound/musicDriverWii.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,8 +11,8 @@
 // with silence.
 #pragma once
 
-#include "core/Array.h"
-#include "sound/translationTable.h"
+#include "engine/core/Array.h"
+#include "game/sound/translationTable.h"
 
 #include <cstdint>
 

@@ -7,10 +7,10 @@
 // it; the writer also paces its letters by the length of the speech.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eExtraRotMultiCtrl;
 class eSample;

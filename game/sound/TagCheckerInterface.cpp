@@ -1,12 +1,12 @@
-#include "sound/TagCheckerInterface.h"
+#include "game/sound/TagCheckerInterface.h"
 
-#include "core/Platform.h"
-#include "core/lang.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "script/vm/Opcodes.h"
-#include "sound/SampleGCN.h"
+#include "engine/core/Platform.h"
+#include "engine/core/lang.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/vm/Opcodes.h"
+#include "game/sound/SampleGCN.h"
 
 #include <climits>
 #include <cmath>

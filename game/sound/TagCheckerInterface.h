@@ -11,12 +11,12 @@
 // literals only: the last string and number pushed in the same function.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/String.h"
-#include "scene/Traverse.h"
-#include "script/vm/CodeAction2.h"
-#include "sound/ScriptSnd.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/vm/CodeAction2.h"
+#include "game/sound/ScriptSnd.h"
 
 class eTagCheckerInterface : public Gadget, public eSpeechUploader
 {

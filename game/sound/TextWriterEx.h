@@ -12,11 +12,11 @@
 // writer's restart leaves it alone; the last writer destroyed frees them.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "sound/TagCheckerInterface.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/sound/TagCheckerInterface.h"
 
 class eMaterial;
 class eSpeaking;

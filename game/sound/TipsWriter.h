@@ -11,9 +11,9 @@
 // them.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "sound/TagCheckerInterface.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "game/sound/TagCheckerInterface.h"
 
 class eNode;
 class eSpeaking;

@@ -1,11 +1,11 @@
-#include "sound/VirtualSoundWii.h"
+#include "game/sound/VirtualSoundWii.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 #include "platform/audio/audio.h"
-#include "sound/SampleGCN.h"
-#include "sound/SndEmiter.h"
-#include "sound/SoundDeviceWii.h"
-#include "sound/snd.h"
+#include "game/sound/SampleGCN.h"
+#include "game/sound/SndEmiter.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/snd.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 // of them play one sample; a start beyond either limit does nothing.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 class eSample;
 class eSound;

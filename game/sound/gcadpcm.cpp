@@ -1,7 +1,7 @@
-#include "sound/gcadpcm.h"
+#include "game/sound/gcadpcm.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
 #include "platform/audio/adpcm.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // with an error naming it.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 #include "platform/audio/audio.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "sound/musicDriverWii.h"
+#include "game/sound/musicDriverWii.h"
 
-#include "core/FS.h"
-#include "core/FSRaw.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/System.h"
+#include "engine/core/FS.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/System.h"
 #include "platform/audio/audio.h"
 
 #include <cstring>

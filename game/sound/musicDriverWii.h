@@ -19,9 +19,9 @@
 // hold is refused before anything is read.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "sound/SoundDeviceWii.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "game/sound/SoundDeviceWii.h"
 
 #include <cstdint>
 #include <utility>

@@ -12,8 +12,8 @@
 // an options screen reads and sets the effects and music volumes through it.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
 
 class eMusicManager : public Gadget, public ePostUpdateCallback
 {

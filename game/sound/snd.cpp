@@ -1,10 +1,10 @@
-#include "sound/snd.h"
+#include "game/sound/snd.h"
 
-#include "core/Archive.h"
-#include "sound/SampleGCN.h"
-#include "sound/SndEmiter.h"
-#include "sound/SoundDeviceWii.h"
-#include "sound/VirtualSoundWii.h"
+#include "engine/core/Archive.h"
+#include "game/sound/SampleGCN.h"
+#include "game/sound/SndEmiter.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/VirtualSoundWii.h"
 
 E_TYPE_IMPL(eSoundCallback, eRefCounter, 0x9994556, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

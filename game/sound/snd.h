@@ -12,8 +12,8 @@
 // read the sound (it is then ended) instead of writing through a freed one.
 #pragma once
 
-#include "core/Object.h"
-#include "sound/SoundCtrl.h"
+#include "engine/core/Object.h"
+#include "game/sound/SoundCtrl.h"
 
 class eAnimate;
 class eArchive;

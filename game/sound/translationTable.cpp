@@ -1,7 +1,7 @@
-#include "sound/translationTable.h"
+#include "game/sound/translationTable.h"
 
-#include "core/Log.h"
-#include "sound/SampleGCN.h"
+#include "engine/core/Log.h"
+#include "game/sound/SampleGCN.h"
 
 #include <strings.h>
 

@@ -7,9 +7,9 @@
 // they play it.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class eSample;
 

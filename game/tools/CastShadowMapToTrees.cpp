@@ -1,16 +1,16 @@
-#include "tools/CastShadowMapToTrees.h"
+#include "game/tools/CastShadowMapToTrees.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Property.h"
-#include "fx/TexGenSwitcher.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/NodeUtil.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Property.h"
+#include "game/fx/TexGenSwitcher.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eCastShadowMapToTrees, eGrassScatter, 0x8092216, TYPE_CLASS, eCastShadowMapToTrees::handler, nullptr, 0)
 

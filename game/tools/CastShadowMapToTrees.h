@@ -8,7 +8,7 @@
 // geo set share the converted copy.
 #pragma once
 
-#include "tools/GrassScatter.h"
+#include "game/tools/GrassScatter.h"
 
 #include <map>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "tools/DumpAction.h"
-#include "core/Log.h"
+#include "game/tools/DumpAction.h"
+#include "engine/core/Log.h"
 
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <iostream>
 

@@ -24,12 +24,12 @@
 // build writes the records ("-scatterrecords").
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "render/Bitmap.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/render/Bitmap.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // The grass scatter's command-line switch, kept apart from the class file's
 // own keyword lines, which are no options of the game.
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "tools/GrassScatter.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/tools/GrassScatter.h"
 
 bool eGrassScatter::_WriteRecords = false;
 

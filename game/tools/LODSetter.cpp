@@ -1,11 +1,11 @@
-#include "tools/LODSetter.h"
+#include "game/tools/LODSetter.h"
 
-#include "core/EnumMsg.h"
-#include "core/Property.h"
-#include "scene/Billboard.h"
-#include "scene/Group.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 #include <cmath>
 
 E_TYPE_IMPL(eLODSetter, Gadget, 0x84938768u, TYPE_CLASS, eLODSetter::handler, nullptr, 0)

@@ -7,9 +7,9 @@
 // begins it also clears the updatable flag of the actor's static parts.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 class eNode;
 

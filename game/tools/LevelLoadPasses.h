@@ -12,8 +12,8 @@
 // file and line; a missing file reads as empty.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 class eNode;
 

@@ -1,9 +1,9 @@
-#include "tools/NodeActions.h"
+#include "game/tools/NodeActions.h"
 
-#include "core/EnumMsg.h"
-#include "core/Ref.h"
-#include "scene/Node.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Node.h"
+#include "engine/script/vm/ScriptArray.h"
 
 E_TYPE_IMPL(eNodeActions, Gadget, 0x5f336dc, TYPE_CLASS, eNodeActions::handler, nullptr, 0)
 

@@ -2,7 +2,7 @@
 // they collected in an array and switch a node's per-frame update.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eNode;
 

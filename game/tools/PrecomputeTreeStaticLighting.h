@@ -10,10 +10,10 @@
 // material within a proxy), so nothing else that shares them changes.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 #include <map>
 

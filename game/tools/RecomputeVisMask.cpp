@@ -1,10 +1,10 @@
-#include "tools/RecomputeVisMask.h"
+#include "game/tools/RecomputeVisMask.h"
 
-#include "collision/ALBox.h"
-#include "collision/CollisionMgr.h"
-#include "scene/Portal.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/scene/Portal.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eRecomputeVisMask, Gadget, 0x7081711, TYPE_CLASS, eRecomputeVisMask::handler, nullptr, 0)
 E_TYPE_IMPL(eALBoxEntryCreator, Gadget, 0x6051351, TYPE_CLASS, eALBoxEntryCreator::handler, nullptr, 0)

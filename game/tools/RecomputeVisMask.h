@@ -8,7 +8,7 @@
 // collision manager for an axis-list entry point covering its actor's box.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eRecomputeVisMask : public Gadget
 {

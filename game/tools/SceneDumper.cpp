@@ -1,13 +1,13 @@
-#include "tools/SceneDumper.h"
+#include "game/tools/SceneDumper.h"
 
-#include "core/KeyToggles.h"
+#include "engine/core/KeyToggles.h"
 #include "game/shell/AR.h"
-#include "scene/Group.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "scene/XRef.h"
-#include "script/models/Model.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/XRef.h"
+#include "engine/script/models/Model.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,9 +11,9 @@
 // eSceneDumper walks the tree and lays out the whole text.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "tools/DumpAction.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "game/tools/DumpAction.h"
 
 #include <iosfwd>
 

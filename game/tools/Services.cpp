@@ -1,8 +1,8 @@
-#include "tools/Services.h"
+#include "game/tools/Services.h"
 
-#include "app/Registration.h"
-#include "tools/MeshInstanceMgr.h"
-#include "tools/NodeActions.h"
+#include "engine/app/Registration.h"
+#include "game/tools/MeshInstanceMgr.h"
+#include "game/tools/NodeActions.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installSceneDump(); // DumpAction.cpp: the scene's pass dumps go to the dump stream

@@ -3,9 +3,9 @@
 // (ProbesTest.cpp): this program exists only to hold them, apart from the
 // programs whose boundaries must stay clean.
 #include "game/physics/TavikIA.h"
-#include "scene/MultiTransform.h"
-#include "scene/NodeUtil.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/script/actor/Actor.h"
 
 namespace
 {

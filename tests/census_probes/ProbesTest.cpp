@@ -1,8 +1,8 @@
 // The census refuses boundaries installed by static initialisers: each of
 // the four probes of Probes.cpp, however it is written, is named as set
 // before the start-up root ran.
-#include "engine/Census.h"
-#include "engine/Services.h"
+#include "root/Census.h"
+#include "root/Services.h"
 #include "support/TestSupport.h"
 
 #include <string>

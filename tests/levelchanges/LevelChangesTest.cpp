@@ -4,10 +4,10 @@
 // next one comes: the engine's tracker and the allocator's bytes in use stay
 // where they were before the second round. The leak checker cannot see
 // memory that stays reachable, so the figures are compared instead.
-#include "app/Application.h"
-#include "app/Startup.h"
-#include "core/MemoryTracker.h"
-#include "core/System.h"
+#include "engine/app/Application.h"
+#include "engine/app/Startup.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/core/System.h"
 #include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
 #include "main/Game.h"

@@ -178,17 +178,17 @@ for m in $(sed 's/#.*//' "$source_root/CMakeLists.txt" | tr '\n' ' ' | grep -o '
     fi
 done
 expect pass "the engine's tree"
-echo '#include "app/Application.h"' >>"$work/t/core/Log.cpp"
-expect fail "the engine's tree with core including the application" 'core may not use app'
-sed -i '$d' "$work/t/core/Log.cpp"
+echo '#include "engine/app/Application.h"' >>"$work/t/engine/core/Log.cpp"
+expect fail "the engine's tree with core including the application" 'engine/core may not use engine/app'
+sed -i '$d' "$work/t/engine/core/Log.cpp"
 # The collision gadgets' source back in the script runtime: the include
 # check passes (the two modules are a pair), the class check does not.
-mv "$work/t/collision/CollisionGadgets.cpp" "$work/t/script/actor/CollisionGadgets.cpp"
+mv "$work/t/engine/collision/CollisionGadgets.cpp" "$work/t/engine/script/actor/CollisionGadgets.cpp"
 expect fail "the engine's tree with the collision gadgets defined in the actors' module" \
-    'but eCollision is declared in collision/CollisionGadgets.h (collision); a class lives in one module'
-mv "$work/t/script/actor/CollisionGadgets.cpp" "$work/t/collision/CollisionGadgets.cpp"
-printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/core/Log.cpp"
-expect fail "the engine's tree with a hook installed by a static initialiser" 'core/Log.cpp:'
+    'but eCollision is declared in engine/collision/CollisionGadgets.h (engine/collision); a class lives in one module'
+mv "$work/t/engine/script/actor/CollisionGadgets.cpp" "$work/t/engine/collision/CollisionGadgets.cpp"
+printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/engine/core/Log.cpp"
+expect fail "the engine's tree with a hook installed by a static initialiser" 'engine/core/Log.cpp:'
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"

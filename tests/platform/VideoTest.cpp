@@ -244,7 +244,7 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
     VideoReset reset;
     std::vector<uint8_t> xfb;
     int w = 0, h = 0;
-    ASSERT_TRUE(readPng(sourceDir() + "/tests/scene/data/demo_frame.png", xfb, w, h));
+    ASSERT_TRUE(readPng(sourceDir() + "/tests/engine/scene/data/demo_frame.png", xfb, w, h));
     ASSERT_EQ(xfb.size(), vidFrameBufferSize(&vidNtsc480Prog));
     const std::string dir = makeTempDir("levels");
     ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));

@@ -1,7 +1,7 @@
 // The game in a window: SDL's events become the live remotes' samples, and
 // the window shows what the shots write. These need a display and run under
 // xvfb-run (the "window" test); elsewhere they skip.
-#include "app/FocusCallback.h"
+#include "engine/app/FocusCallback.h"
 #include "platform/pad/keymap.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/padLive.h"

@@ -2,11 +2,11 @@
 // registration every slot is installed by product code or listed as waiting,
 // every slot the headers declare is listed, every named installer installs
 // its slot, and ARCHITECTURE.md's boundary table is the census's.
-#include "engine/Census.h"
-#include "engine/Services.h"
+#include "root/Census.h"
+#include "root/Services.h"
 
 #include "game/shell/GameApplication.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ bool joined(const std::vector<std::string>& problems, const std::string& text)
 // function pointers outside them, as "header member".
 std::set<std::string> declaredSlots(const std::string& root)
 {
-    static const std::set<std::string> notModules = {"tests", "bench", "fuzz", "main", "demo", "engine",
+    static const std::set<std::string> notModules = {"tests", "bench", "fuzz", "main", "demo", "root",
                                                      "cmake", "scripts"};
     std::set<std::string> out;
     for (const auto& top : fs::directory_iterator(root))
@@ -160,12 +160,14 @@ std::string boundaryOf(const std::string& slot)
 
 std::string moduleOf(const std::string& file)
 {
-    static const char* const nested[] = {"script/compiler", "script/vm", "script/classes", "script/actor", "script/models", "script/gadgets", "game/shell", "game/input", "game/powerup", "game/physics",
-                                         "game/camera", "game/riding", "game/combat", "game/gadgets", "platform/os"};
-    for (const char* n : nested)
-        if (file.rfind(std::string(n) + "/", 0) == 0)
-            return std::string(n) == "platform/os" ? "platform" : n;
-    return file.substr(0, file.find('/'));
+    // The host layer is one module whatever its subfolder; the others sit one
+    // (engine/core, game/shell) or two (engine/script/vm) folders deep.
+    if (file.rfind("platform/", 0) == 0)
+        return "platform";
+    const size_t first = file.find('/');
+    const bool script = file.rfind("engine/script/", 0) == 0;
+    const size_t end = file.find('/', script ? file.find('/', first + 1) + 1 : first + 1);
+    return file.substr(0, end);
 }
 
 // ARCHITECTURE.md's boundary table, one row a boundary in census order.
@@ -211,7 +213,7 @@ std::string boundaryTable()
     return out;
 }
 
-const char kBegin[] = "<!-- boundary table: generated from engine/Census.cpp by tests/engine/CensusTest.cpp -->\n";
+const char kBegin[] = "<!-- boundary table: generated from root/Census.cpp by tests/root/CensusTest.cpp -->\n";
 const char kEnd[] = "<!-- end of the boundary table -->";
 
 } // namespace
@@ -239,8 +241,8 @@ TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
     eScene::_Hooks.dumpLine = dump;
     eGameApplication::_Hooks.stepDebugView = debugView;
     EXPECT_EQ(problems.size(), 2u);
-    EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (scene/Scene.h): not installed after registration; "
-                                 "tools/DumpAction.cpp should install it"));
+    EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (engine/scene/Scene.h): not installed after registration; "
+                                 "game/tools/DumpAction.cpp should install it"));
     EXPECT_TRUE(
         joined(problems, "eGameApplication::_Hooks.stepDebugView (game/shell/GameApplication.h): listed as waiting for"));
     EXPECT_TRUE(checkBoundaryCensus().empty());
@@ -261,7 +263,7 @@ TEST(Census, EveryDeclaredSlotIsListedAndEveryListedSlotDeclared)
             << s.slot << " is not declared in " << s.declaredIn;
     }
     for (const std::string& d : declared)
-        EXPECT_TRUE(listed.count(d)) << d << ": a boundary slot neither installed nor listed in engine/Census.cpp";
+        EXPECT_TRUE(listed.count(d)) << d << ": a boundary slot neither installed nor listed in root/Census.cpp";
 }
 
 TEST(Census, EveryInstallerInstallsItsSlot)

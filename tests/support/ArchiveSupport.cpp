@@ -1,6 +1,6 @@
 #include "support/ArchiveSupport.h"
 
-#include "core/Archive.h"
+#include "engine/core/Archive.h"
 
 std::vector<unsigned char> saveRoot(eObject* root, int version)
 {

@@ -2,7 +2,7 @@
 // version, and archive bytes loaded back.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 

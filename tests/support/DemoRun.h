@@ -45,7 +45,7 @@ std::string addDemoShot(DemoRun& run, const std::string& file);
 void expectSameShots(const DemoRun& first, const DemoRun& second);
 
 // The run's shot k equals the reference `<dataDir>/<reference>.png` (dataDir
-// relative to the source folder, for example "tests/scene/data"). A mismatch
+// relative to the source folder, for example "tests/engine/scene/data"). A mismatch
 // writes the picture to `<binary dir>/<actual>.png`, by default
 // `<reference>_actual.png`; tests that compare several runs with one
 // reference name each their own.

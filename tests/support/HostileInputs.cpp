@@ -1,6 +1,6 @@
 #include "support/HostileInputs.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // on a disc holding them, and the fuzz seed corpus starts from them.
 #pragma once
 
-#include "core/Array.h"
-#include "core/lang.h"
+#include "engine/core/Array.h"
+#include "engine/core/lang.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // readers they feed: the image tests and the fuzz seed corpus use them.
 #pragma once
 
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "core/Log.h"
+#include "engine/core/Log.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/Services.h"
+#include "root/Services.h"
 #include "platform/disc/disc.h"
 #include "platform/save/save.h"
 #include "support/TestSupport.h"

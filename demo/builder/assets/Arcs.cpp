@@ -3,15 +3,15 @@
 
 #include "assets/Boot.h"
 
-#include "core/Archive.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/ParticleSet.h"
-#include "fx/PrtCtrl.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
-#include "sound/gcadpcm.h"
+#include "engine/core/Archive.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/ParticleSet.h"
+#include "game/fx/PrtCtrl.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cmath>
 #include <cstdint>

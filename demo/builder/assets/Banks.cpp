@@ -1,10 +1,10 @@
 #include "assets/Banks.h"
 #include "shared/DiscWriter.h"
 
-#include "core/Archive.h"
-#include "core/String.h"
+#include "engine/core/Archive.h"
+#include "engine/core/String.h"
 #include "game/custom/CustomizationBank.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cctype>
 #include <string>

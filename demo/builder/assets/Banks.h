@@ -6,7 +6,7 @@
 // benchmarks and fuzz seeds use the same banks.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 #include <vector>
 

@@ -5,16 +5,16 @@
 
 #include "shared/DiscWriter.h"
 
-#include "app/InputMapper.h"
-#include "core/Archive.h"
-#include "core/IniFile.h"
-#include "core/Log.h"
-#include "core/lang.h"
+#include "engine/app/InputMapper.h"
+#include "engine/core/Archive.h"
+#include "engine/core/IniFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
 #include "levels/gallery/Meshes.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
 
 #include <filesystem>
 #include <string>

@@ -1,10 +1,10 @@
 #include "assets/Boot.h"
 #include "shared/DiscWriter.h"
 
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "scene/Scene.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Scene.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,11 +1,11 @@
 #include "assets/CameraShake.h"
 #include "shared/DiscWriter.h"
 
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "render/Bitmap.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 

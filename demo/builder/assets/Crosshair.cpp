@@ -1,7 +1,7 @@
 #include "assets/Crosshair.h"
 #include "shared/DiscWriter.h"
 
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cmath>
 

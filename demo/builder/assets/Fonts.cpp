@@ -10,12 +10,12 @@
 #include "assets/Fonts.h"
 #include "shared/DiscWriter.h"
 
-#include "app/InputMapper.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "render/Font.h"
-#include "render/Texture.h"
+#include "engine/app/InputMapper.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -269,7 +269,7 @@ void writeBuiltinSource(const fs::path& path, const std::vector<unsigned char>& 
     out << "// The two font archives built into the program: the demo disc's font\n"
            "// layout, written by demo_builder --builtin. Their material names the\n"
            "// glyph page \"" << kPageName << "\" on the disc. Do not edit.\n"
-           "#include \"render/Font.h\"\n\nnamespace\n{\nconst unsigned char kArchive[] = {";
+           "#include \"engine/render/Font.h\"\n\nnamespace\n{\nconst unsigned char kArchive[] = {";
     for (size_t i = 0; i < bytes.size(); ++i)
     {
         if (i % 16 == 0)

@@ -6,9 +6,9 @@
 // their archived forms beside them.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "render/Bitmap.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Bitmap.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "assets/Music.h"
 #include "shared/DiscWriter.h"
 
-#include "sound/gcadpcm.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cmath>
 #include <cstring>

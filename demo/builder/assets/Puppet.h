@@ -4,7 +4,7 @@
 // the model "puppet", which the game loads as a shared model.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 class eGroup;
 class eNode;

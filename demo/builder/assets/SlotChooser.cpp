@@ -2,12 +2,12 @@
 #include "shared/DiscWriter.h"
 
 #include "assets/Layouts.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIButton.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 #include <string>

@@ -5,11 +5,11 @@
 #include "assets/Sounds.h"
 #include "shared/DiscWriter.h"
 
-#include "core/Log.h"
-#include "scene/Pivot.h"
-#include "scene/Traverse.h"
-#include "sound/SndEmiter.h"
-#include "sound/gcadpcm.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Traverse.h"
+#include "game/sound/SndEmiter.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cmath>
 #include <vector>

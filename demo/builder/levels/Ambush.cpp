@@ -5,15 +5,15 @@
 #include "shared/Yard.h"
 #include "shared/Shapes.h"
 
-#include "core/MathFuncs.h"
-#include "render/Material.h"
-#include "scene/Environment.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

@@ -4,12 +4,12 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "scene/Environment.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "ui/Ortho2D.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <cstdio>
 #include <string>

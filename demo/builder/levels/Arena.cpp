@@ -2,7 +2,7 @@
 #include "shared/DiscWriter.h"
 #include "levels/Riding.h"
 
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 void buildArenaLevel(eDiscWriter& disc)
 {

@@ -4,11 +4,11 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "scene/Environment.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

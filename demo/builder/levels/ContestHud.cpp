@@ -3,11 +3,11 @@
 
 #include "assets/Layouts.h"
 
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 #include <string>

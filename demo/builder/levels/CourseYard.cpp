@@ -4,12 +4,12 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "collision/ALBox.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Geometry.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
+#include "engine/collision/ALBox.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
 
 #include <string>
 

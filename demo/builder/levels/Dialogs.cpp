@@ -3,8 +3,8 @@
 
 #include "assets/Layouts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Log.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Log.h"
 
 #include <cmath>
 #include <cstdio>

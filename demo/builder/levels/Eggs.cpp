@@ -5,14 +5,14 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "collision/ALBox.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <string>

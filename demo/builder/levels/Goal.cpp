@@ -1,8 +1,8 @@
 #include "levels/Goal.h"
 #include "shared/SceneParts.h"
 
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 void addCourseGoal(eGroup* world)
 {

@@ -3,14 +3,14 @@
 
 #include "assets/Layouts.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Log.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
-#include "ui/UIXrefNode.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cctype>
 #include <cstring>

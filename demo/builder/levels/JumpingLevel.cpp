@@ -5,12 +5,12 @@
 #include "shared/SceneParts.h"
 
 #include "game/camera/Camera.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

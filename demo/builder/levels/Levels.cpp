@@ -8,16 +8,16 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "ai/NaviPoint.h"
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "scene/Environment.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cctype>
 #include <cmath>

@@ -5,15 +5,15 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "collision/ALBox.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/collision/ALBox.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

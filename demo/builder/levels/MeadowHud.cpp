@@ -6,11 +6,11 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <string>

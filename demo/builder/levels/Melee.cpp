@@ -5,13 +5,13 @@
 #include "shared/Yard.h"
 #include "shared/Shapes.h"
 
-#include "render/Material.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

@@ -7,18 +7,18 @@
 
 #include "assets/Layouts.h"
 
-#include "render/Material.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstdio>
 #include <string>

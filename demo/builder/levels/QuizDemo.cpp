@@ -6,10 +6,10 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Transform.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <string>

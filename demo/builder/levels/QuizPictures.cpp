@@ -2,7 +2,7 @@
 #include "assets/Layouts.h"
 #include "shared/DiscWriter.h"
 
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // demo/media/parts/riding (the horse, its rider, the paces, the jump).
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 
 class eCamera;
 class eGroup;

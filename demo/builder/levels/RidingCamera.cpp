@@ -3,10 +3,10 @@
 #include "levels/Riding.h"
 #include "shared/Shapes.h"
 
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 

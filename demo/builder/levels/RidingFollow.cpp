@@ -3,11 +3,11 @@
 #include "levels/Riding.h"
 #include "shared/Shapes.h"
 
-#include "core/MathFuncs.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
 
 #include <string>
 #include <utility>

@@ -7,13 +7,13 @@
 
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <string>

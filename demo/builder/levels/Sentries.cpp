@@ -5,10 +5,10 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "scene/GeoArray.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <string>
 

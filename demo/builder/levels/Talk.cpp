@@ -6,15 +6,15 @@
 #include "assets/Layouts.h"
 #include "shared/SceneParts.h"
 
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "sound/gcadpcm.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "game/sound/gcadpcm.h"
 
 #include <cctype>
 #include <cstdio>

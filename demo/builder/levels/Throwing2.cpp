@@ -5,15 +5,15 @@
 #include "shared/Shapes.h"
 #include "shared/Yard.h"
 
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <string>
 

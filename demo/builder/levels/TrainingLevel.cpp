@@ -4,16 +4,16 @@
 #include "levels/Riding.h"
 #include "shared/SceneParts.h"
 
-#include "app/GlobalSettings.h"
+#include "engine/app/GlobalSettings.h"
 #include "game/camera/Camera.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <string>
 

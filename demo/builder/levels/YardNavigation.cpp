@@ -2,8 +2,8 @@
 
 #include "shared/DiscWriter.h"
 
-#include "ai/NaviWorld.h"
-#include "scene/Scene.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/scene/Scene.h"
 
 namespace
 {

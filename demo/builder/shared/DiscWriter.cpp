@@ -1,12 +1,12 @@
 #include "shared/DiscWriter.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "core/String.h"
-#include "scene/Scene.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/core/String.h"
+#include "engine/scene/Scene.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "shared/Emitters.h"
 
-#include "fx/LinearCtrl.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/PrtCtrl.h"
+#include "game/fx/LinearCtrl.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/PrtCtrl.h"
 
 void ramp(eLinearCtrl& c, std::initializer_list<eLinearKey> keys)
 {

@@ -1,7 +1,7 @@
 #include "shared/NaviCache.h"
 
-#include "core/Ref.h"
-#include "scene/GeoArray.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,8 +8,8 @@
 // each record starts are kept, so tests can cut or patch the file there.
 #pragma once
 
-#include "ai/NaviAbbTree.h"
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviAbbTree.h"
+#include "game/ai/navi/NaviMesh.h"
 
 #include <cstdint>
 #include <string>

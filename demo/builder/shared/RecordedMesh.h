@@ -1,4 +1,4 @@
 // The builder's meshes are the writers' mesh class of the scene module.
 #pragma once
 
-#include "scene/RecordedMesh.h"
+#include "engine/scene/RecordedMesh.h"

@@ -1,12 +1,12 @@
 #include "shared/SceneParts.h"
 
-#include "core/String.h"
+#include "engine/core/String.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
-#include "scene/Environment.h"
-#include "scene/Light.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 eProxy* addHeroStart(eGroup* world, const ePoint3& at)
 {

@@ -1,11 +1,11 @@
 // The builders' plain shapes: one-colour materials and boxes.
 #include "shared/Shapes.h"
 
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/RecordedMesh.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/RecordedMesh.h"
 
 eMaterial* plain(float r, float g, float b)
 {

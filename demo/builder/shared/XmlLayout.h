@@ -4,7 +4,7 @@
 // are easier to state as the file than as objects.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 #include <string>
 

@@ -4,12 +4,12 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "core/String.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/core/String.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 DaylightScene openDaylightScene(const char* sourceName)
 {

@@ -4,8 +4,8 @@
 // from. Kept in one place so that the three yards stay alike as they change.
 #pragma once
 
-#include "core/Ref.h"
-#include "scene/GeoArray.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/GeoArray.h"
 
 class eEnvironment;
 class eGroup;

@@ -5,10 +5,10 @@
 // model, drawing, collision gadgets, saves and message routing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/vm/ScriptInstance.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/vm/ScriptInstance.h"
 
 class Actor;
 class Fnct;

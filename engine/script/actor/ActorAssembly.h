@@ -8,10 +8,10 @@
 // assembled actor refers to the clips' own controllers.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/anim/Ctrl.h"
 
 class Actor;
 class eAnimClip;

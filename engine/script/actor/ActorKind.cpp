@@ -1,7 +1,7 @@
-#include "script/actor/ActorKind.h"
+#include "engine/script/actor/ActorKind.h"
 
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 eString actorKind(eNode* node)
 {

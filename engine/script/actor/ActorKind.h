@@ -2,7 +2,7 @@
 // "SaveGameObject"...); empty for other nodes and for actors without script.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class eNode;
 

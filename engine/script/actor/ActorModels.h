@@ -6,7 +6,7 @@
 // then no actor holds a cache and loading a script with "models" is fatal.
 #pragma once
 
-#include "core/String.h"
+#include "engine/core/String.h"
 
 class Actor;
 class Gadget;

@@ -1,15 +1,15 @@
 // An actor in collision: the axis-list box sized from its script's misc
 // section, its collision gadgets tested by queries, and the collision word
 // it reports to its parent.
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
-#include "collision/ALBox.h"
-#include "collision/CollisionGadgets.h"
-#include "collision/IsectAction.h"
-#include "collision/Probes.h"
-#include "scene/ScenePasses.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/collision/Probes.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 namespace {
 

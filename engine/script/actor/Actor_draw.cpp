@@ -1,13 +1,13 @@
 // How an actor draws: with its own statistics block (the script's misc
 // "stat"), faded out beyond its degradation distance, and with back faces
 // first while it is translucent, so that see-through bodies close correctly.
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
-#include "collision/CollisionGadgets.h"
-#include "core/DebugShapes.h"
-#include "render/DrawContext.h"
-#include "render/Shader.h"
-#include "scene/Observer.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/Observer.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 // An actor's private light environment: two directional lights and an
 // ambient colour copied from the shared light file, so that the actor is lit
 // the same way wherever it stands.
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
-#include "core/Factory.h"
-#include "scene/Environment.h"
-#include "scene/Light.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Factory.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 
 #include <cstdio>
 

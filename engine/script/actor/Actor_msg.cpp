@@ -2,20 +2,20 @@
 // script's handlers, then its own messages, then the pivot's; signals
 // between actors; collision gadgets; gadget lookup and the state test.
 
-#include "script/actor/Actor.h"
-#include "script/actor/DumpMgr.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/DumpMgr.h"
 
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "script/vm/Fnct.h"
-#include "script/actor/ActorModels.h"
-#include "script/vm/ValuePrint.h"
-#include "core/Gadget.h"
-#include "script/classes/Script.h"
-#include "core/String2.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/actor/ActorModels.h"
+#include "engine/script/vm/ValuePrint.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/Script.h"
+#include "engine/core/String2.h"
 
 #include <cstring>
 

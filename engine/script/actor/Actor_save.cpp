@@ -6,13 +6,13 @@
 // pointer: only plain values (numbers, vectors, quaternions) round-trip.
 // Strings and references are saved as 0 and left as they are on loading, so
 // that no stale pointer is ever made from a save file.
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
-#include "app/Crc.h"
-#include "core/Log.h"
-#include "script/vm/ExtType.h"
-#include "script/classes/Script.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/app/Crc.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <cstdint>
 #include <cstdlib>

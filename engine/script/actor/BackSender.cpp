@@ -1,9 +1,9 @@
-#include "script/actor/BackSender.h"
+#include "engine/script/actor/BackSender.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eBackSender, Gadget, 0x00001A01, TYPE_CLASS, eBackSender::handler, nullptr, 0)
 

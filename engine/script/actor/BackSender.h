@@ -4,8 +4,8 @@
 // prepares its answer; a reply always unlocks.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eBackSender : public Gadget
 {

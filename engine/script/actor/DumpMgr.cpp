@@ -1,13 +1,13 @@
-#include "script/actor/DumpMgr.h"
-#include "core/ScriptCounters.h"
+#include "engine/script/actor/DumpMgr.h"
+#include "engine/core/ScriptCounters.h"
 
-#include "core/EnumMsg.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ActorModels.h"
-#include "script/classes/Script.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorModels.h"
+#include "engine/script/classes/Script.h"
 
 #include <algorithm>
 #include <cctype>

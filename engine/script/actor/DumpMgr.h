@@ -4,10 +4,10 @@
 // None of it changes what the game does.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

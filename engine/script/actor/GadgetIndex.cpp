@@ -1,7 +1,7 @@
-#include "script/actor/GadgetIndex.h"
+#include "engine/script/actor/GadgetIndex.h"
 
-#include "core/Gadget.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/actor/Actor.h"
 
 int findGadgetIndex(Actor* actor, const eTypeInfo* type)
 {

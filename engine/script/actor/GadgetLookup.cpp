@@ -1,11 +1,11 @@
 // The gadget base lives in the core; what it needs of actors and their state
 // trees is installed here.
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
-#include "core/Log.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/Log.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What proxy uploads need of script actors: loading an actor from its script
 // path, its script, and the launch and restart passes.
-#include "scene/Proxy.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Proxy.h"
+#include "engine/script/actor/Actor.h"
 
 namespace {
 

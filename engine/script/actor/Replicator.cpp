@@ -1,17 +1,17 @@
-#include "script/actor/Replicator.h"
+#include "engine/script/actor/Replicator.h"
 
-#include "app/Application.h" // the statistics plot
-#include "core/FloatPair.h"
-#include "core/Gadget.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Node.h"
-#include "script/actor/Actor.h"
-#include "script/vm/FnctSupport.h"
-#include "script/classes/Script.h"
-#include "script/classes/ShiftLink.h"
+#include "engine/app/Application.h" // the statistics plot
+#include "engine/core/FloatPair.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Node.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/FnctSupport.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ShiftLink.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "script/actor/Services.h"
+#include "engine/script/actor/Services.h"
 
-#include "core/EventSys.h"
-#include "core/Gadget.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/core/EventSys.h"
+#include "engine/core/Gadget.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installGadgetLookup(); // GadgetLookup.cpp: gadgets find their actor and sibling gadgets

@@ -1,8 +1,8 @@
 // Zone sensors live in the scene graph; which nodes are actors of a script
 // class is answered here.
-#include "scene/Zone.h"
+#include "engine/scene/Zone.h"
 
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // What the compiler's feature lists and type model need of the runtime: the
 // native member function table and the "enum" answers of native classes.
-#include "script/compiler/ExtType.h"
-#include "script/compiler/ExtractEnumMsg.h"
-#include "script/compiler/TypeRegistry.h"
-#include "script/vm/NativeMember.h"
-#include "script/classes/Script.h"
-#include "script/classes/StaticPool.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/ExtractEnumMsg.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/StaticPool.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "script/classes/CreateGadgetsAction.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
 
 E_TYPE_IMPL(eActorThrower, Gadget, 0x7ea0027, TYPE_ABSTRACT, eObject::handler, nullptr, 0)
 

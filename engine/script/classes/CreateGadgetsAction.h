@@ -5,10 +5,10 @@
 // throw other actors and are known by their slot.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/Gadget.h"
-#include "script/classes/State.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/State.h"
 class Actor;
 
 class CreateGadgetsAction : public StateAction

@@ -1,9 +1,9 @@
-#include "script/classes/DeadlockDetector.h"
+#include "engine/script/classes/DeadlockDetector.h"
 
-#include "core/Log.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <cstring>
 

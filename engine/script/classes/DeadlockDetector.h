@@ -5,8 +5,8 @@
 // handlers are searched for shifts; ordinary functions are not.
 #pragma once
 
-#include "script/vm/CodeAction2.h"
-#include "scene/Traverse.h"
+#include "engine/script/vm/CodeAction2.h"
+#include "engine/scene/Traverse.h"
 
 class Script;
 

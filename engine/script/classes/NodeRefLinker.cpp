@@ -1,13 +1,13 @@
-#include "script/classes/NodeRefLinker.h"
+#include "engine/script/classes/NodeRefLinker.h"
 
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/classes/Script.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <algorithm>
 #include <cstdio>

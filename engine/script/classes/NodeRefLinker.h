@@ -12,9 +12,9 @@
 // prefix keeps not-found and bad-script failures quiet.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class ScriptInstance;
 class ExtType;

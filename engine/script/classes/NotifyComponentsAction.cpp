@@ -1,12 +1,12 @@
-#include "script/classes/NotifyComponentsAction.h"
+#include "engine/script/classes/NotifyComponentsAction.h"
 
-#include "core/Gadget.h"
-#include "core/MemoryTracker.h"
-#include "scene/Scene.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/ScriptConfig.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ScriptConfig.h"
 
 #include <cstring>
 #include <string>

@@ -11,8 +11,8 @@
 // (PropBeginCompleteAndInstallListenersEnumMsg).
 #pragma once
 
-#include "core/EnumMsg.h"
-#include "script/classes/State.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/script/classes/State.h"
 
 class NotifyComponentsAction : public StateAction
 {

@@ -1,10 +1,10 @@
-#include "script/classes/Property.h"
+#include "engine/script/classes/Property.h"
 
-#include "core/Cloner.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/Cell.h"
-#include "core/Gadget.h"
-#include "script/classes/Script.h"
+#include "engine/core/Cloner.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/Cell.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 

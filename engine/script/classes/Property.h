@@ -4,10 +4,10 @@
 // index of an actor field cell read at the moment of applying.
 #pragma once
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class Actor;
 class ScriptInstance;

@@ -5,10 +5,10 @@
 // the script it extends. Every actor of the class shares it.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/classes/State.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/classes/State.h"
 
 #include <iosfwd>
 

@@ -1,14 +1,14 @@
-#include "script/classes/ScriptConfig.h"
+#include "engine/script/classes/ScriptConfig.h"
 
-#include "core/EnumMsg.h"
-#include "core/Gadget.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/XmlFileReadCallBack.h"
-#include "core/XmlReader.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/XmlFileReadCallBack.h"
+#include "engine/core/XmlReader.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
 
 #include <cerrno>
 #include <cstdio>

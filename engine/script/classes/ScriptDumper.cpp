@@ -1,12 +1,12 @@
-#include "script/classes/ScriptDumper.h"
+#include "engine/script/classes/ScriptDumper.h"
 
-#include "core/Log.h"
-#include "core/Object.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "script/classes/When.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/classes/When.h"
 
 #include <cstdio>
 #include <cstring>

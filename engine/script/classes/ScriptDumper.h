@@ -3,8 +3,8 @@
 // targets and handlers, then the field table. A debugging aid.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

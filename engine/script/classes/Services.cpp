@@ -1,4 +1,4 @@
-#include "script/classes/Services.h"
+#include "engine/script/classes/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installCompilerTypes(); // CompilerHooks.cpp: the compiler's native member table and type model

@@ -1,7 +1,7 @@
-#include "script/classes/ShiftLink.h"
+#include "engine/script/classes/ShiftLink.h"
 
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 int addShiftTarget(State* s, int target, int ancestor)
 {

@@ -5,7 +5,7 @@
 // of the template's own states to the copy's.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 class Script;
 class State;

@@ -1,16 +1,16 @@
-#include "script/classes/State.h"
-#include "core/ScriptCounters.h"
+#include "engine/script/classes/State.h"
+#include "engine/core/ScriptCounters.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/CodeAction2.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/NodeRefLinker.h"
-#include "core/Gadget.h"
-#include "script/classes/Script.h"
-#include "script/classes/Property.h"
-#include "script/classes/When.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/CodeAction2.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/NodeRefLinker.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/When.h"
 
 E_TYPE_IMPL(State, eRefCounter, 0x5082114, TYPE_CLASS, nullptr, nullptr, 0)
 

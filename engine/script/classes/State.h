@@ -4,11 +4,11 @@
 // and in the chain of overridden states of base scripts.
 #pragma once
 
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Traverse.h" // StateAction, the visitor of the state tree
-#include "script/vm/StateRecord.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Traverse.h" // StateAction, the visitor of the state tree
+#include "engine/script/vm/StateRecord.h"
 
 class CodeAction2;
 class ScriptInstance;

@@ -1,12 +1,12 @@
-#include "script/classes/When.h"
-#include "core/ScriptCounters.h"
+#include "engine/script/classes/When.h"
+#include "engine/core/ScriptCounters.h"
 
-#include "core/Msg.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/Fnct.h"
-#include "core/Gadget.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/Msg.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <ostream>
 

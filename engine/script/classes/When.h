@@ -5,9 +5,9 @@
 // consumes it by running its body in the state that holds it.
 #pragma once
 
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 #include <iosfwd>
 

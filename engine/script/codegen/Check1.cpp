@@ -1,16 +1,16 @@
-#include "script/codegen/Check1.h"
+#include "engine/script/codegen/Check1.h"
 
-#include "core/Object.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/InstanceInfo.h"
-#include "script/compiler/Scope.h"
-#include "script/compiler/StxNode.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "script/codegen/StatePath.h"
-#include "script/classes/When.h"
+#include "engine/core/Object.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/InstanceInfo.h"
+#include "engine/compiler/Scope.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/codegen/StatePath.h"
+#include "engine/script/classes/When.h"
 
 #include <cstring>
 #include <vector>

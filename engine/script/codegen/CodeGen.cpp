@@ -2,24 +2,24 @@
 // statement-list compiler and the compile driver with the two semantic-pass
 // entry points.
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Object.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/codegen/Check1.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/classes/ShiftLink.h"
-#include "script/codegen/StatePath.h"
-#include "script/classes/State.h"
-#include "script/classes/When.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/script/codegen/Check1.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ShiftLink.h"
+#include "engine/script/codegen/StatePath.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/classes/When.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 // control.
 #pragma once
 
-#include "core/Array.h"
-#include "script/codegen/Context.h"
+#include "engine/core/Array.h"
+#include "engine/script/codegen/Context.h"
 
 class ExtType;
 class Fnct;

@@ -3,21 +3,21 @@
 // calls, status queries and messages, and the loops that make any of them a
 // multi-invocation over the elements of an array.
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "core/FloatPair.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/FeatureList.h"
-#include "script/compiler/StxNode.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/NativeMember.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/FeatureList.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 

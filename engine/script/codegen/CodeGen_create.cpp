@@ -2,16 +2,16 @@
 // constructors and field initialisers), new arrays, value constructors,
 // deferred `after` blocks, state shifts, yield, signal, super and owner.
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "core/MathUtil.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/MathUtil.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // Code generation of data access: variables, members, elements, literals,
 // conversions, initialisers and postfix operations.
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "core/Log.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 

@@ -3,12 +3,12 @@
 // operand type and one instruction is emitted (a short-circuit jump for
 // && and ||).
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "core/Log.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/vm/Opcodes.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/vm/Opcodes.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 // statement lists inside them compile like every other list (processBlock),
 // so their counted locals are cleared on every pass.
 
-#include "script/codegen/CodeGen.h"
+#include "engine/script/codegen/CodeGen.h"
 
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/vm/Opcodes.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/vm/Opcodes.h"
 
 ExtType* ConvertToCode::processAssign(StxNode* n)
 {

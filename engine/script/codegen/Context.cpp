@@ -1,9 +1,9 @@
-#include "script/codegen/Context.h"
+#include "engine/script/codegen/Context.h"
 
-#include "script/compiler/ExtType.h"
-#include "script/compiler/InstanceInfo.h"
-#include "script/compiler/Scope.h"
-#include "script/compiler/StxNode.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/InstanceInfo.h"
+#include "engine/compiler/Scope.h"
+#include "engine/compiler/StxNode.h"
 
 Context::Context() = default;
 

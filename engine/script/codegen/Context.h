@@ -4,11 +4,11 @@
 // states, fields, gadgets, handlers and property settings.
 #pragma once
 
-#include "core/String.h"
-#include "script/compiler/FeatureList.h"
-#include "script/compiler/ParseContext.h"
-#include "script/compiler/SymbolTable.h"
-#include "script/compiler/TypeRegistry.h"
+#include "engine/core/String.h"
+#include "engine/compiler/FeatureList.h"
+#include "engine/compiler/ParseContext.h"
+#include "engine/compiler/SymbolTable.h"
+#include "engine/compiler/TypeRegistry.h"
 
 class ExtType;
 enum Type : int;

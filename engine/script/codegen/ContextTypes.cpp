@@ -1,8 +1,8 @@
 // Type names: imports, the native class registry and the script classes.
-#include "core/Object.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
+#include "engine/core/Object.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
 
 eString Context::expandQualifiedName(StxNode* qname, const eString& source)
 {

@@ -1,15 +1,15 @@
 // The compiler's conversion rules and overload resolution. They price calls
 // against the runtime's records: a state's method table, a script's
 // functions and the script class hierarchy.
-#include "core/Log.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/StxNode.h"
-#include "script/actor/Actor.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/Log.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <cstring>
 #include <iostream>

@@ -1,13 +1,13 @@
 // Property settings of gadgets and of the actor itself, checked against the
 // members the classes declare.
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/InstanceInfo.h"
-#include "script/compiler/Scope.h"
-#include "script/compiler/StxNode.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/InstanceInfo.h"
+#include "engine/compiler/Scope.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <cstring>
 #include <memory>

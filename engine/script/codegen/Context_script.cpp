@@ -1,7 +1,7 @@
 // Compiler context operations on the script being compiled.
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/classes/Script.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/script/classes/Script.h"
 
 void Context::addScriptAndSuperBasesToImportList(Script* s)
 {

@@ -1,16 +1,16 @@
-#include "script/codegen/DependencyRecord.h"
+#include "engine/script/codegen/DependencyRecord.h"
 
-#include "core/Factory.h"
-#include "core/Log.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/codegen/CodeGen.h"
-#include "script/classes/DeadlockDetector.h"
-#include "script/vm/Fnct.h"
-#include "script/codegen/PropertyPasses.h"
-#include "script/classes/Script.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Log.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/classes/DeadlockDetector.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/codegen/PropertyPasses.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
 #include <memory>
 

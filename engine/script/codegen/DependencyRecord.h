@@ -9,9 +9,9 @@
 // A base record always runs each phase before the records derived from it.
 #pragma once
 
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/codegen/Context.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/codegen/Context.h"
 
 class Script;
 class StxNode;

@@ -1,7 +1,7 @@
-#include "script/codegen/PropertyPasses.h"
+#include "engine/script/codegen/PropertyPasses.h"
 
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // a derived script share the property objects equal to its base script's.
 #pragma once
 
-#include "core/EnumMsg.h"
-#include "script/classes/State.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/script/classes/State.h"
 
 class Script;
 

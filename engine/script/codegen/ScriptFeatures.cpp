@@ -1,9 +1,9 @@
-#include "script/codegen/ScriptFeatures.h"
+#include "engine/script/codegen/ScriptFeatures.h"
 
-#include "script/compiler/ExtType.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
-#include "script/classes/When.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/When.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,9 +5,9 @@
 // sender), and the messages its gadgets listen to.
 #pragma once
 
-#include "core/EnumMsg.h"
-#include "script/compiler/FeatureList.h"
-#include "script/classes/State.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/compiler/FeatureList.h"
+#include "engine/script/classes/State.h"
 
 class Script;
 class When;

@@ -1,15 +1,15 @@
-#include "script/codegen/ScriptLoad.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Log.h"
-#include "core/MemoryTracker.h"
-#include "script/compiler/CompileHooks.h"
-#include "script/compiler/ExtType.h"
-#include "script/compiler/errmgr.h"
-#include "script/actor/Actor.h"
-#include "script/codegen/DependencyRecord.h"
-#include "script/classes/Script.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryTracker.h"
+#include "engine/compiler/CompileHooks.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/codegen/DependencyRecord.h"
+#include "engine/script/classes/Script.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 // a fixed order.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class Actor;
 class DependencyRecord;

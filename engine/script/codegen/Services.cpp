@@ -1,4 +1,4 @@
-#include "script/codegen/Services.h"
+#include "engine/script/codegen/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installScriptFeatures(); // ScriptFeatures.cpp: the type model extracts a script's features

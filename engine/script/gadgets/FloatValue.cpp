@@ -1,14 +1,14 @@
-#include "script/gadgets/FloatValue.h"
+#include "engine/script/gadgets/FloatValue.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/FloatPair.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "core/String.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Property.h"
 
 #include <cstddef>
 #include <cstring>

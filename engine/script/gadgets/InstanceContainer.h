@@ -4,7 +4,7 @@
 // memory the pool takes.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eInstanceContainer : public Gadget
 {

@@ -1,10 +1,10 @@
-#include "script/gadgets/MathHelpers.h"
+#include "engine/script/gadgets/MathHelpers.h"
 
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Quat.h"
-#include "core/Random.h"
-#include "scene/Transform.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Transform.h"
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 // "rand" (advances the shared seed) and "convertToParent" (moves a node).
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eQuat;
 class ePoint3;

@@ -1,6 +1,6 @@
-#include "script/gadgets/Physicable.h"
+#include "engine/script/gadgets/Physicable.h"
 
-#include "collision/OdeWorld.h"
+#include "engine/collision/OdeWorld.h"
 
 E_TYPE_IMPL(ePhysicable, Gadget, 0x6060513, TYPE_CLASS, &eObject::handler, nullptr, 0)
 

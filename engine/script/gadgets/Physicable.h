@@ -4,8 +4,8 @@
 // around every ODE sub-step (loads before, copy-back after).
 #pragma once
 
-#include "collision/OdeWorldBase.h"
-#include "core/Gadget.h"
+#include "engine/collision/OdeWorldBase.h"
+#include "engine/core/Gadget.h"
 
 class ePhysicable : public Gadget, public ePhysicableObject
 {

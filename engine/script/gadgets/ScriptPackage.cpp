@@ -1,16 +1,16 @@
-#include "script/gadgets/ScriptPackage.h"
+#include "engine/script/gadgets/ScriptPackage.h"
 
-#include "app/Registration.h"
-#include "script/actor/Actor.h"
-#include "script/actor/BackSender.h"
-#include "script/gadgets/MathHelpers.h"
-#include "script/vm/ScriptArray.h"
-#include "script/classes/State.h"
-#include "script/gadgets/StateDumper.h"
-#include "script/classes/StaticPool.h"
-#include "script/gadgets/ValueGadgets.h"
-#include "script/vm/ValuePrint.h"
-#include "script/classes/When.h"
+#include "engine/app/Registration.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/BackSender.h"
+#include "engine/script/gadgets/MathHelpers.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/gadgets/StateDumper.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/script/gadgets/ValueGadgets.h"
+#include "engine/script/vm/ValuePrint.h"
+#include "engine/script/classes/When.h"
 
 // Defined with their classes, whose headers do not all name them.
 extern unsigned int Anim_ClassID;

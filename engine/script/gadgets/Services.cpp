@@ -1,7 +1,7 @@
-#include "script/gadgets/Services.h"
+#include "engine/script/gadgets/Services.h"
 
-#include "app/Registration.h"
-#include "script/gadgets/MathHelpers.h"
+#include "engine/app/Registration.h"
+#include "engine/script/gadgets/MathHelpers.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installScriptPackage(); // ScriptPackage.cpp: the script package's global gadgets

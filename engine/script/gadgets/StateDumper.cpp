@@ -1,6 +1,6 @@
-#include "script/gadgets/StateDumper.h"
+#include "engine/script/gadgets/StateDumper.h"
 
-#include "script/classes/State.h"
+#include "engine/script/classes/State.h"
 
 E_TYPE_IMPL(StateDumper, Gadget, 0x7EA1234, TYPE_CLASS, eObject::handler, nullptr, 0)
 

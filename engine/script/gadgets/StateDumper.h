@@ -4,7 +4,7 @@
 // the report on never changes what the actor does.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class ScriptInstance;
 class State;

@@ -1,14 +1,14 @@
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
-#include "core/Archive.h"
-#include "core/EnumMsg.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Random.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Archive.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdio>

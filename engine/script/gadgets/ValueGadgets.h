@@ -6,8 +6,8 @@
 // global instances every script reaches.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
 
 class Float : public Gadget
 {

@@ -1,12 +1,12 @@
-#include "script/gadgets/Vibrate.h"
+#include "engine/script/gadgets/Vibrate.h"
 
-#include "anim/Animate.h"
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,8 +6,8 @@
 // every start switches it on, every stop off. "-novbr" disables rumble.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 class eVibrate : public Gadget
 {

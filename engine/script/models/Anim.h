@@ -4,8 +4,8 @@
 // before, and the end of a track reaches the script as the event "finished".
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Msg.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Msg.h"
 
 class eAnimate;
 class eNode;

@@ -17,13 +17,13 @@
 // actor's placement, so its palette maps bind-pose vertices to the view.
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "core/Array.h"
-#include "core/Matrix.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/PhyTriMesh.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/PhyTriMesh.h"
 
 #include <iosfwd>
 

@@ -8,10 +8,10 @@
 // xform" slots that stay the same in every model of the actor's set.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Matrix.h"
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 class Actor;
 class Gadget;

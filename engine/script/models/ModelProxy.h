@@ -6,11 +6,11 @@
 // script actor. eXformMsg is only registered.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Msg.h"
-#include "core/Ref.h"
-#include "scene/Node.h"
-#include "scene/Transform.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Transform.h"
 
 class eModelCache;
 

@@ -1,16 +1,16 @@
-#include "script/models/ModelSet.h"
+#include "engine/script/models/ModelSet.h"
 
-#include "anim/SortTracks.h"
-#include "core/Log.h"
-#include "render/Material.h"
-#include "render/ReloadTextures.h"
-#include "scene/GeoSet.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ActorModels.h"
-#include "script/models/ModelCache.h"
-#include "script/models/ModelProxy.h"
-#include "script/classes/Script.h"
+#include "engine/anim/SortTracks.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorModels.h"
+#include "engine/script/models/ModelCache.h"
+#include "engine/script/models/ModelProxy.h"
+#include "engine/script/classes/Script.h"
 
 #include <iostream>
 #include <string>

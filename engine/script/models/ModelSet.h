@@ -7,10 +7,10 @@
 // and the model's root controller.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/models/Model.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/models/Model.h"
 
 class Actor;
 class Script;

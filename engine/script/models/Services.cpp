@@ -1,4 +1,4 @@
-#include "script/models/Services.h"
+#include "engine/script/models/Services.h"
 
 // Each installer lives beside what it installs, in the file named.
 void installModelReload(); // ModelSet.cpp: texture reloads reach the models' materials

@@ -1,16 +1,16 @@
-#include "script/models/SkinManager.h"
+#include "engine/script/models/SkinManager.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/FS.h"
-#include "core/KeyToggles.h"
-#include "core/Msg.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/MPGame.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cctype>
 #include <cstddef>

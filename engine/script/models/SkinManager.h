@@ -6,10 +6,10 @@
 // recorded meshes' materials.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "scene/Traverse.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Traverse.h"
 
 class eMaterial;
 class eTexture;

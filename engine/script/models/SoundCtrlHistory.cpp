@@ -1,4 +1,4 @@
-#include "script/models/SoundCtrlHistory.h"
+#include "engine/script/models/SoundCtrlHistory.h"
 
 eMultiSoundCtrlHistory::Entry* eMultiSoundCtrlHistory::findEntry(int track)
 {

@@ -1,16 +1,16 @@
-#include "script/models/TrackOptimizer.h"
+#include "engine/script/models/TrackOptimizer.h"
 
-#include "anim/Animate.h"
-#include "anim/MultiCtrl.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "scene/TriMesh.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
-#include "script/models/Anim.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/Anim.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
 
 #include <cmath>
 #include <cstdint>

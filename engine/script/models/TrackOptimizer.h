@@ -8,8 +8,8 @@
 // zeros; a registered group goes through the whole thinning.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
 
 class Actor;
 class eNode;

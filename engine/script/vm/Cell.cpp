@@ -1,7 +1,7 @@
-#include "script/vm/Cell.h"
+#include "engine/script/vm/Cell.h"
 
-#include "core/Object.h"
-#include "core/String.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
 
 void cellRefText(const Cell& c)
 {

@@ -5,7 +5,7 @@
 // forward over their distance.
 #pragma once
 
-#include "script/vm/ExtType.h"
+#include "engine/script/vm/ExtType.h"
 
 class Fnct;
 class StateRecord;

@@ -1,12 +1,12 @@
-#include "script/vm/ExecDiag.h"
+#include "engine/script/vm/ExecDiag.h"
 
-#include "core/Log.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <cmath>
 #include <cstring>

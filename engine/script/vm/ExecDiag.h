@@ -4,9 +4,9 @@
 // display names every interpreter message uses.
 #pragma once
 
-#include "core/Array.h"
-#include "core/String.h"
-#include "script/vm/Cell.h"
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/script/vm/Cell.h"
 
 class ScriptInstance;
 class ExtType;

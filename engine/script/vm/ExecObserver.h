@@ -2,7 +2,7 @@
 // form to the plain decoder (and count the instructions a program runs).
 #pragma once
 
-#include "script/vm/Cell.h"
+#include "engine/script/vm/Cell.h"
 
 class ScriptInstance;
 class Fnct;

@@ -1,7 +1,7 @@
-#include "script/vm/ExtType.h"
+#include "engine/script/vm/ExtType.h"
 
-#include "script/compiler/TypeRegistry.h"
-#include "script/classes/Script.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/script/classes/Script.h"
 
 Script* extTypeScript(const ExtType* t)
 {

@@ -4,9 +4,9 @@
 // ask of a code, and the shared list by whose positions bytecode names a type.
 #pragma once
 
-#include "script/compiler/ExtType.h"
+#include "engine/compiler/ExtType.h"
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
 class Script;
 

@@ -1,9 +1,9 @@
-#include "script/vm/Fnct.h"
+#include "engine/script/vm/Fnct.h"
 
-#include "core/Log.h"
-#include "core/lang.h"
-#include "script/vm/Opcodes.h"
-#include "script/vm/Translate.h"
+#include "engine/core/Log.h"
+#include "engine/core/lang.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/vm/Translate.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,12 +5,12 @@
 // execution can be suspended and resumed.
 #pragma once
 
-#include "core/EventSys.h"
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/String.h"
-#include "script/vm/Cell.h"
-#include "script/vm/ExtType.h"
+#include "engine/core/EventSys.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/String.h"
+#include "engine/script/vm/Cell.h"
+#include "engine/script/vm/ExtType.h"
 
 #include <iosfwd>
 

@@ -5,7 +5,7 @@
 // take and return.
 #pragma once
 
-#include "script/vm/Cell.h"
+#include "engine/script/vm/Cell.h"
 
 class ScriptInstance;
 class ExtType;

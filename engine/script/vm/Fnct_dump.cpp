@@ -1,12 +1,12 @@
 // The listing of compiled code: one readable line per instruction, with the
 // names the operands index where the script and state are known.
 
-#include "core/Log.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/NativeMember.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <cstdint>
 #include <cstdio>

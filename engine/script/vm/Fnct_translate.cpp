@@ -1,12 +1,12 @@
 // Translation of checked bytecode into the form the interpreter runs (see
 // Translate.h), and the walk back from a bytecode offset to a record.
 
-#include "script/vm/Translate.h"
+#include "engine/script/vm/Translate.h"
 
-#include "core/Log.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
 
 #include <cstring>
 #include <vector>

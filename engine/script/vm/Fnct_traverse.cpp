@@ -1,10 +1,10 @@
 // The instruction walk that feeds code visitors.
 
-#include "core/Log.h"
-#include "script/vm/CodeAction2.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/vm/StateRecord.h"
+#include "engine/core/Log.h"
+#include "engine/script/vm/CodeAction2.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/vm/StateRecord.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "script/vm/NativeMember.h"
+#include "engine/script/vm/NativeMember.h"
 
-#include "core/Log.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/String.h"
-#include "script/compiler/TypeRegistry.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/ExtType.h"
-#include "script/classes/Script.h"
+#include "engine/core/Log.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/String.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstring>
 #include <new>

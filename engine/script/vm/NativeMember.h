@@ -1,6 +1,6 @@
 // Native member functions: methods of gadgets and other native classes that
 // scripts call like their own. A class declares each method in its answer to
-// "enum" (enumMethod, core/EnumMsg.h) with a call thunk and the script types
+// "enum" (enumMethod, engine/core/EnumMsg.h) with a call thunk and the script types
 // of its result and arguments; the compiler files each declaration as one
 // entry of the global table and compiles calls with the entry's index.
 //
@@ -11,9 +11,9 @@
 // reference; str and wstr one text; pt3f three floats; quatf four.
 #pragma once
 
-#include "core/Array.h"
-#include "core/EnumMsg.h"
-#include "script/vm/Cell.h"
+#include "engine/core/Array.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/script/vm/Cell.h"
 
 #include <vector>
 

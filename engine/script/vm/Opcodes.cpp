@@ -1,4 +1,4 @@
-#include "script/vm/Opcodes.h"
+#include "engine/script/vm/Opcodes.h"
 
 const char* const _OpcodeDescription[256] = {
     "bad", "nop", "end", "shift0", "shift1", "shift2", "shift3", "i2f", "i2s", "i2b", "f2i", "t2w", "invoke",

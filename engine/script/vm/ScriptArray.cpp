@@ -1,7 +1,7 @@
-#include "script/vm/ScriptArray.h"
+#include "engine/script/vm/ScriptArray.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 
 E_TYPE_IMPL(TObject, eRefCounter, 0x07110311, TYPE_CLASS, eObject::handler, nullptr, 0)
 E_TYPE_IMPL(TArray, TObject, 0x07102801, TYPE_CLASS, eObject::handler, nullptr, 0)

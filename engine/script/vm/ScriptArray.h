@@ -3,10 +3,10 @@
 // TStrArray counted texts.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Object.h"
-#include "script/vm/Cell.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Object.h"
+#include "engine/script/vm/Cell.h"
 
 class ExtType;
 

@@ -1,9 +1,9 @@
-#include "script/vm/ScriptInstance.h"
+#include "engine/script/vm/ScriptInstance.h"
 
-#include "core/Gadget.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "script/classes/Script.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/script/classes/Script.h"
 
 eArray<Actor*> ScriptInstance::theActors;
 

@@ -7,11 +7,11 @@
 // operations that need the whole actor are virtual.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Pivot.h"
-#include "script/vm/Cell.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Pivot.h"
+#include "engine/script/vm/Cell.h"
 
 class Actor;
 class Fnct;

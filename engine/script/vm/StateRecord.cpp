@@ -1,5 +1,5 @@
-#include "script/vm/StateRecord.h"
+#include "engine/script/vm/StateRecord.h"
 
-#include "script/vm/Fnct.h"
+#include "engine/script/vm/Fnct.h"
 
 StateRecord::~StateRecord() = default;

@@ -5,9 +5,9 @@
 // reads directly.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 class Fnct;
 

@@ -1,14 +1,14 @@
-#include "script/vm/ValuePrint.h"
-#include "core/Log.h"
+#include "engine/script/vm/ValuePrint.h"
+#include "engine/core/Log.h"
 
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "scene/Node.h"
-#include "script/vm/ScriptInstance.h"
-#include "script/vm/ExtType.h"
-#include "script/classes/Script.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Node.h"
+#include "engine/script/vm/ScriptInstance.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <algorithm>
 #include <cmath>

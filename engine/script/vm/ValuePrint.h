@@ -10,8 +10,8 @@
 // selected for dumping.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 class ScriptInstance;
 class eMsg;

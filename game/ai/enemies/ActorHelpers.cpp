@@ -1,9 +1,9 @@
-#include "ai/ActorHelpers.h"
+#include "game/ai/enemies/ActorHelpers.h"
 
-#include "core/Quat.h"
-#include "fx/Shaft.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Quat.h"
+#include "game/fx/Shaft.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "ai/BaseCtrl.h"
+#include "game/ai/enemies/BaseCtrl.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Pivot.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Pivot.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -16,9 +16,9 @@
 // hero test answers 0).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 
 class eSRP;
 class eTransform;

@@ -1,7 +1,7 @@
-#include "ai/Obstacle.h"
+#include "game/ai/enemies/Obstacle.h"
 
-#include "core/MathFuncs.h"
-#include "script/actor/Actor.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // obstacle that may be walked round sideways.
 #pragma once
 
-#include "core/Point.h"
+#include "engine/core/Point.h"
 
 class Actor;
 

@@ -14,13 +14,13 @@
 // around an actor a point lies). Everything runs on the main thread.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
-#include "ai/BaseCtrl.h"
-#include "ai/NaviMesh.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "game/ai/navi/NaviMesh.h"
 
 #include <vector>
 

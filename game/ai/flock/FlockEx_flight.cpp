@@ -1,13 +1,13 @@
 // eFlockEx's flight modes: random spline hops, the swoop onto the tracked
 // actor, the glide at it, the climb, the jump at the hero and the drop.
-#include "ai/FlockEx.h"
+#include "game/ai/flock/FlockEx.h"
 
-#include "ai/NaviMeshHelper.h"
-#include "anim/Animate.h"
-#include "core/Random.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 // eFlockEx's update: target, steering, step, arrival, placement, turning.
-#include "ai/FlockEx.h"
+#include "game/ai/flock/FlockEx.h"
 
-#include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
-#include "ai/NaviWorld.h"
-#include "anim/Animate.h"
-#include "collision/Probes.h"
-#include "core/MathFuncs.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "game/ai/groups/GroupManager.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,13 +1,13 @@
 // eFlockEx's separation: plain repulsion from the other actors, or an
 // obstacle circle built from the actors near the enemy and avoided with
 // look-ahead probes.
-#include "ai/FlockEx.h"
+#include "game/ai/flock/FlockEx.h"
 
-#include "ai/NaviMeshHelper.h"
-#include "ai/Obstacle.h"
-#include "core/MathFuncs.h"
-#include "scene/Group.h"
-#include "script/actor/Actor.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "game/ai/enemies/Obstacle.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Group.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

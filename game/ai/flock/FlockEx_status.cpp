@@ -1,18 +1,18 @@
 // eFlockEx's script tests and the placement helpers behind them: the side
 // of the camera line, a place in the camera's view beside the tracked
 // actor, the owner's factory box and the mean mesh height round a point.
-#include "ai/FlockEx.h"
+#include "game/ai/flock/FlockEx.h"
 
-#include "ai/ActorHelpers.h"
-#include "ai/GroupCtrl.h"
-#include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "game/ai/groups/GroupCtrl.h"
+#include "game/ai/groups/GroupManager.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/camera/Camera.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstring>

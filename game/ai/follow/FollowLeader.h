@@ -8,13 +8,13 @@
 // state "tracker".
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
-#include "ai/NaviLocator.h"
-#include "ai/NaviWorld.h"
-#include "ai/Obstacle.h"
+#include "game/ai/navi/NaviLocator.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "game/ai/enemies/Obstacle.h"
 
 class eAnimate;
 class eALBox;

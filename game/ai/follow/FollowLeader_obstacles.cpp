@@ -1,13 +1,13 @@
 // The follower's obstacles: the scan that merges the actors round it into
 // one circle, the way round that circle, the stops and jumps in front of
 // it, and running away from the leader towards the partner.
-#include "ai/FollowLeader.h"
+#include "game/ai/follow/FollowLeader.h"
 
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/MathFuncs.h"
 #include "game/physics/PushPhysics.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 // The follower's trace mode (walking over real ground back onto the
 // navigation meshes), its teleport, the goto-like messages and the search
 // for an enemy to attack.
-#include "ai/FollowLeader.h"
+#include "game/ai/follow/FollowLeader.h"
 
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "collision/Probes.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/MathFuncs.h"
 #include "game/physics/History.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

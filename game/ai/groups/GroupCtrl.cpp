@@ -1,11 +1,11 @@
-#include "ai/GroupCtrl.h"
+#include "game/ai/groups/GroupCtrl.h"
 
-#include "ai/GroupManager.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/String2.h"
-#include "script/actor/Actor.h"
+#include "game/ai/groups/GroupManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/String2.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eGroupCtrl, Gadget, 0xfa013020, TYPE_CLASS, &eGroupCtrl::handler, nullptr, 0)
 

@@ -11,7 +11,7 @@
 // run, and the statuses answer from an idle manager.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "ai/GroupInfo.h"
+#include "game/ai/groups/GroupInfo.h"
 
-#include "core/EnumMsg.h"
-#include "core/Property.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Property.h"
 
 E_TYPE_IMPL(eGroupInfo, Gadget, 0x6042840, TYPE_CLASS, &eGroupInfo::handler, nullptr, 0)
 

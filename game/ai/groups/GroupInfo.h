@@ -6,7 +6,7 @@
 // copies canAttack, canGoto and attackRng once, when the enemy registers.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eGroupInfo : public Gadget
 {

@@ -23,13 +23,13 @@
 // are the manager's own fixed algorithm, never the C library's.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
 #include <cstdint>
 #include <vector>

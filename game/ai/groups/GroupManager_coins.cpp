@@ -3,15 +3,15 @@
 // time once per sub-step, under quotas that keep a few enemies attacking, a
 // few more walking and the others waiting. The enemy's script takes and
 // gives them back through its eGroupCtrl.
-#include "ai/GroupManager.h"
+#include "game/ai/groups/GroupManager.h"
 
-#include "ai/BaseCtrl.h"
-#include "ai/GroupInfo.h"
-#include "ai/NaviMeshHelper.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Random.h"
-#include "script/actor/Actor.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "game/ai/groups/GroupInfo.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Random.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,18 +5,18 @@
 // (places a thrown object marks for the next few requests); re-targeting of
 // enemies on meshes next to the hero's; and sending an enemy to a free
 // navigation point of its mesh.
-#include "ai/GroupManager.h"
+#include "game/ai/groups/GroupManager.h"
 
-#include "ai/BaseCtrl.h"
-#include "ai/FlockEx.h"
-#include "ai/GroupInfo.h"
-#include "ai/NaviMeshHelper.h"
-#include "ai/NaviPoint.h"
-#include "ai/NaviWorld.h"
-#include "core/MathFuncs.h"
-#include "core/Random.h"
-#include "script/actor/Actor.h"
-#include "script/actor/GadgetIndex.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "game/ai/flock/FlockEx.h"
+#include "game/ai/groups/GroupInfo.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Random.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/GadgetIndex.h"
 
 #include <cmath>
 

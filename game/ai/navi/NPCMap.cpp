@@ -1,13 +1,13 @@
-#include "ai/NPCMap.h"
+#include "game/ai/navi/NPCMap.h"
 
-#include "ai/NaviPoint.h"
-#include "app/Registration.h"
-#include "collision/IsectAction.h"
-#include "core/Archive.h"
-#include "core/Box.h"
-#include "core/KeyToggles.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/app/Registration.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,9 +10,9 @@
 // any class, read and written as object references.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Point.h"
-#include "scene/Group.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/scene/Group.h"
 
 #include <cstdint>
 #include <vector>

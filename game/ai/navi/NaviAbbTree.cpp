@@ -1,9 +1,9 @@
-#include "ai/NaviAbbTree.h"
+#include "game/ai/navi/NaviAbbTree.h"
 
-#include "ai/NaviMesh.h"
-#include "core/Archive.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
+#include "game/ai/navi/NaviMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,7 @@
 // exactly n - 1 nodes, node 0 the root; a single triangle has none.
 #pragma once
 
-#include "core/Box.h"
+#include "engine/core/Box.h"
 
 #include <cstdint>
 

@@ -3,21 +3,21 @@
 // triangles into meshes and the inverted-triangle count. The stages live in
 // the other NaviGen*.cpp files. Level geometry is untrusted: every limit
 // stops generation with a fatal text that names the count or the place.
-#include "ai/NaviWorld.h"
+#include "game/ai/navi/NaviWorld.h"
 
-#include "ai/NaviGenStages.h"
+#include "game/ai/navi/NaviGenStages.h"
 
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/System.h"
-#include "fx/VolumeData.h"
-#include "render/ShadowVolume.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/System.h"
+#include "game/fx/VolumeData.h"
+#include "engine/render/ShadowVolume.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cstdio>
 #include <memory>

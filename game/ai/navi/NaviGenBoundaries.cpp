@@ -2,13 +2,13 @@
 // the split and linked into closed loops, the shrink that pulls every
 // outline edge 60 units inwards (45 on the narrow passage surfaces) and the
 // corner lines the run-time clamp reads.
-#include "ai/NaviGenStages.h"
+#include "game/ai/navi/NaviGenStages.h"
 
-#include "ai/NaviWorld.h"
-#include "app/MiscINI.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "scene/GeoArray.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cmath>
 #include <cstdio>

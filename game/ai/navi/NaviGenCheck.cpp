@@ -2,16 +2,16 @@
 // on the level's collision: every triangle's centre, corners and edge
 // midpoints look for the floor below, and points that float 14 to 150 above
 // it (or sink as far into it) are reported. Run with "-n2c".
-#include "ai/NaviWorld.h"
+#include "game/ai/navi/NaviWorld.h"
 
-#include "collision/ALBox.h"
-#include "collision/Probes.h"
-#include "core/DebugShapes.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "scene/GeoArray.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <ostream>

@@ -2,12 +2,12 @@
 // triangles (connected portals), between boundary edges that face each
 // other across a gap (traced portals), and the clean-up that keeps the
 // shortest jump per edge and target mesh and drops jumps off slopes.
-#include "ai/NaviGenStages.h"
+#include "game/ai/navi/NaviGenStages.h"
 
-#include "ai/NaviWorld.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "scene/GeoArray.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cmath>
 #include <ostream>

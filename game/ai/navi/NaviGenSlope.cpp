@@ -3,12 +3,12 @@
 // cannot keep every face away from the outline. Such vertices are split: a
 // thin triangle is inserted along each bend, its new vertex 0.01 from the
 // corner, so that the shrink moves the parts separately.
-#include "ai/NaviGenStages.h"
+#include "game/ai/navi/NaviGenStages.h"
 
-#include "ai/NaviWorld.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "scene/GeoArray.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cstdio>
 #include <ostream>

@@ -2,19 +2,19 @@
 // named "naviMesh*" (merged into one soup, detached from the scene), jump
 // points "JumpPoint*" and "springTrunk2" actors paired with their ".Target"
 // nodes, and the placing of those links onto the generated meshes.
-#include "ai/NaviWorld.h"
+#include "game/ai/navi/NaviWorld.h"
 
-#include "core/Log.h"
-#include "core/MathFuncs.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
 #include "game/shell/LevelList.h"
-#include "render/Material.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,9 +4,9 @@
 // records of a mesh being made. Shared by the NaviGen*.cpp files only.
 #pragma once
 
-#include "core/Array.h"
+#include "engine/core/Array.h"
 
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
 #include <vector>
 

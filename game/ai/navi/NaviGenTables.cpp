@@ -3,13 +3,13 @@
 // triangles' edges, and the portals and springs that jump from triangle to
 // triangle), the edge rule (slopes only downhill) and the world's table
 // builder.
-#include "ai/AdjacencyGraph.h"
+#include "game/ai/navi/AdjacencyGraph.h"
 
-#include "ai/NaviGenStages.h"
-#include "ai/NaviWorld.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "scene/GeoArray.h"
+#include "game/ai/navi/NaviGenStages.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/GeoArray.h"
 
 #include <cstdio>
 #include <cstring>

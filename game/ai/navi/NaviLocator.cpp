@@ -1,9 +1,9 @@
-#include "ai/NaviLocator.h"
+#include "game/ai/navi/NaviLocator.h"
 
-#include "ai/NaviWorld.h"
-#include "core/Log.h"
-#include "scene/GeoArray.h"
-#include "script/actor/Actor.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/script/actor/Actor.h"
 
 #include <ostream>
 

@@ -6,7 +6,7 @@
 // (init) whenever the world's meshes are replaced.
 #pragma once
 
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
 class Actor;
 

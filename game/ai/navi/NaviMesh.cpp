@@ -1,14 +1,14 @@
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
-#include "ai/NaviPoint.h"
-#include "ai/NaviWorld.h"
-#include "core/Archive.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "scene/GeoArray.h"
-#include "scene/MeshRecordWriter.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/core/Archive.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/MeshRecordWriter.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -11,14 +11,14 @@
 // usable walkable point).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Plane.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "scene/Node.h"
+#include "engine/core/Array.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/scene/Node.h"
 
-#include "ai/NaviAbbTree.h"
+#include "game/ai/navi/NaviAbbTree.h"
 
 #include <cstdint>
 

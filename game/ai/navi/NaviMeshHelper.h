@@ -11,10 +11,10 @@
 // be played with it: both stop the game at begin.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
-#include "ai/NaviLocator.h"
+#include "game/ai/navi/NaviLocator.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // triangle. Everything works in x and y on the agent's current triangle
 // and, for a push, its neighbours; the path corners come from the first
 // next-hop table.
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ai/NaviPoint.h"
+#include "game/ai/navi/NaviPoint.h"
 
 E_TYPE_IMPL(eNaviPoint, eTransform, 0xFACEFACE, TYPE_CLASS, &eTransform::handler, nullptr, 0)
 

@@ -3,7 +3,7 @@
 // to). It stores, loads, draws and handles messages exactly as a transform.
 #pragma once
 
-#include "scene/Transform.h"
+#include "engine/scene/Transform.h"
 
 class eNaviPoint : public eTransform
 {

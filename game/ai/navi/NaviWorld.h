@@ -8,13 +8,13 @@
 // and 4), which picks the next-hop table of the path queries.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
-#include "ai/NaviMesh.h"
+#include "game/ai/navi/NaviMesh.h"
 
 #include <cstddef>
 #include <vector>

@@ -12,10 +12,10 @@
 // network clients by its code (tree + 128 x forest).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 #include <vector>
 

@@ -1,17 +1,17 @@
-#include "game/combat/DirectionCtrl.h"
+#include "game/combat/melee/DirectionCtrl.h"
 
-#include "ai/ActorHelpers.h"
-#include "ai/BaseCtrl.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "game/combat/ZunKiller.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "game/combat/melee/ZunKiller.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // move anything.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eTransform;
 class eZunKiller;

@@ -1,17 +1,17 @@
-#include "game/combat/EnemyKiller.h"
+#include "game/combat/melee/EnemyKiller.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "game/combat/ZunKiller.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "game/combat/melee/ZunKiller.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/ParentListener.h"
 #include "game/physics/TavikIA.h"
 #include "game/physics/WalkingPhysics.h"
 #include "game/powerup/PowerUpManager.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eEnemyKiller, Gadget, 0x2F553, TYPE_CLASS, &eEnemyKiller::handler, nullptr, 0)
 

@@ -10,8 +10,8 @@
 // holds plain pointers for the span of one pass.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "game/combat/GenericIsectAction.h"
+#include "game/combat/melee/GenericIsectAction.h"
 
-#include "collision/ALBox.h"
-#include "collision/CylinderIsect.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eGenericIsectAction, Gadget, 0xF002B213, TYPE_CLASS, &eGenericIsectAction::handler, nullptr, 0)
 

@@ -6,8 +6,8 @@
 // without being tested.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 class eGenericIsectAction : public Gadget
 {

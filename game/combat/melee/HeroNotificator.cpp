@@ -1,11 +1,11 @@
-#include "game/combat/HeroNotificator.h"
+#include "game/combat/melee/HeroNotificator.h"
 
-#include "core/EnumMsg.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "game/combat/ZunKiller.h"
+#include "engine/core/EnumMsg.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/combat/melee/ZunKiller.h"
 #include "game/shell/GameApplication.h"
-#include "script/actor/Actor.h"
-#include "script/actor/GadgetIndex.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/GadgetIndex.h"
 
 E_TYPE_IMPL(eHeroNotificator, Gadget, 0x7B331DAC, TYPE_CLASS, &eHeroNotificator::handler, nullptr, 0)
 

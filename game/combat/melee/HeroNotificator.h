@@ -6,7 +6,7 @@
 // updates; the first values, taken at begin, raise nothing.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class Actor;
 

@@ -1,17 +1,17 @@
-#include "game/combat/TraceGadget.h"
+#include "game/combat/melee/TraceGadget.h"
 
-#include "ai/FlockEx.h"
-#include "script/actor/GadgetIndex.h"
+#include "game/ai/flock/FlockEx.h"
+#include "engine/script/actor/GadgetIndex.h"
 
-#include "app/Application.h"
-#include "collision/ALBox.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/app/Application.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/classes/State.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/State.h"
 
 #include <cmath>
 

@@ -10,8 +10,8 @@
 // the embedded trace and must not overlap.
 #pragma once
 
-#include "collision/Probes.h"
-#include "core/Gadget.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/Gadget.h"
 
 class eTransform;
 

@@ -12,8 +12,8 @@
 // that attacked last is `lastAttacker`, read by the enemy controllers.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 #include <cstdint>
 

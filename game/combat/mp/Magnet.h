@@ -8,9 +8,9 @@
 // shrinks as something comes close in front.
 #pragma once
 
-#include "collision/SphereIsect.h"
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 class eEggsFactory;
 class eExtraAlbox;

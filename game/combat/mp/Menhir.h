@@ -19,11 +19,11 @@
 // does is the stone script's business.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 
 class eExtraRotMultiCtrl;
 class eGroup;

@@ -25,12 +25,12 @@
 // Times are animation frames (30 to a second of game time).
 #pragma once
 
-#include "app/NetDataMutator.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/app/NetDataMutator.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "game/powerup/PowerUpManager.h"
-#include "script/actor/ReplicationClient.h"
+#include "engine/script/actor/ReplicationClient.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // The power-up manager's view of its multi-egg factory and of the coin
 // thrower's eggs.
-#include "game/combat/PowerUpManagerMP.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 
-#include "game/combat/MultiEggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/SphereBasedPhysics.h"
+#include "game/combat/projectiles/MultiEggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
 #include "game/powerup/PowerUp.h"
 
 namespace

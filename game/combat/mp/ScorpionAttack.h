@@ -14,9 +14,9 @@
 // outlives its level.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eSphereResponseIA;
 

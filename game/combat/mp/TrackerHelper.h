@@ -13,9 +13,9 @@
 // The decisions are the script's; this gadget supplies facts and actions.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class ePowerUpManager;
 class ePowerUpManagerMP;

@@ -1,15 +1,15 @@
-#include "game/combat/FlyingEgg.h"
+#include "game/combat/projectiles/FlyingEgg.h"
 
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "collision/SphereIsect.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/ProjectileMath.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/ProjectileMath.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

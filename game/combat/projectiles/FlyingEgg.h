@@ -12,10 +12,10 @@
 // is freed reads them as gone.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "game/combat/EggTarget.h"
-#include "core/WeakHandle.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "engine/core/WeakHandle.h"
 
 class eALBox;
 

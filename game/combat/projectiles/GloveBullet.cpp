@@ -1,8 +1,8 @@
-#include "game/combat/GloveBullet.h"
+#include "game/combat/projectiles/GloveBullet.h"
 
-#include "core/MathUtil.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/core/MathUtil.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

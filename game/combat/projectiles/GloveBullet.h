@@ -7,7 +7,7 @@
 // never hit. Its radius must be above 0: the sub-steps are cut from it.
 #pragma once
 
-#include "game/combat/WaterBullet.h"
+#include "game/combat/projectiles/WaterBullet.h"
 
 class eGloveBullet : public eWaterBullet
 {

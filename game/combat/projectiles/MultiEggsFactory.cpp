@@ -1,10 +1,10 @@
-#include "game/combat/MultiEggsFactory.h"
+#include "game/combat/projectiles/MultiEggsFactory.h"
 
-#include "core/Box.h"
-#include "core/MathUtil.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/core/Box.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // stays.
 #pragma once
 
-#include "game/combat/EggsFactory.h"
+#include "game/combat/throwers/EggsFactory.h"
 
 class eMultiEggsFactory : public eEggsNotStatic
 {

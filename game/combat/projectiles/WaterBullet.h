@@ -13,11 +13,11 @@
 // The glove bullet derives from it and changes only collisionCheck.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/String.h"
-#include "game/combat/EggTarget.h"
-#include "core/WeakHandle.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/String.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "engine/core/WeakHandle.h"
 
 class eBezierSplineNode;
 

@@ -6,8 +6,8 @@
 // hits (a material whose surface word has its top bit set).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/String.h"
 
 class eCylNode;
 class eSphNode;

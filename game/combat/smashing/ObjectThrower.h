@@ -12,12 +12,12 @@
 // freed while held, and then reads as gone.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/String.h"
-#include "core/WeakHandle.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/String.h"
+#include "engine/core/WeakHandle.h"
 
 class eEggTarget;
 class eTransform;

@@ -1,8 +1,8 @@
-#include "game/combat/ObjectThrowerPool.h"
+#include "game/combat/smashing/ObjectThrowerPool.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eObjectThrowerPool, Gadget, 0x6083113, TYPE_CLASS, eObjectThrowerPool::handler, nullptr, 0)
 

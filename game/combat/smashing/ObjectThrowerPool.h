@@ -3,8 +3,8 @@
 // list. The pool holds no references.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 class Actor;
 

@@ -10,7 +10,7 @@
 // chooser only learns from it that a box is out.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eEggsFactory;
 class eMultiTargetThrower;

@@ -14,10 +14,10 @@
 // maxEggs is a script property that may change after loading.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/gadgets/InstanceContainer.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/gadgets/InstanceContainer.h"
 
 class Actor;
 class AxisListEntryRequest;

@@ -1,16 +1,16 @@
-#include "game/combat/EnergyThrower.h"
+#include "game/combat/throwers/EnergyThrower.h"
 
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Random.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/SphereBasedPhysics.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Random.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

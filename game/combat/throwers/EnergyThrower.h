@@ -10,8 +10,8 @@
 // the level at begin with a configuration error.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
 
 class eMultiTargetThrower;
 

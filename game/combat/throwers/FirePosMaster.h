@@ -14,10 +14,10 @@
 // keeps its bones' own animation (the blend has no pose to go to).
 #pragma once
 
-#include "anim/Ctrl.h"
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class Actor;
 class eExtraRotMultiCtrl;

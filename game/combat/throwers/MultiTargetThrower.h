@@ -23,12 +23,12 @@
 // post-update) and _throw (carrying, throwing, replication).
 #pragma once
 
-#include "app/Application.h"
-#include "core/Array.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/classes/CreateGadgetsAction.h"
+#include "engine/app/Application.h"
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
 
 class Actor;
 class eEggTarget;

@@ -1,13 +1,13 @@
 // Cannon mode (targets picked with a screen cursor, shown by up to ten
 // frames on the ortho plane) and the sight over the current target.
-#include "game/combat/MultiTargetThrower.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
 
-#include "ai/ActorHelpers.h"
+#include "game/ai/enemies/ActorHelpers.h"
 #include "game/camera/Camera.h"
-#include "game/combat/EggTarget.h"
-#include "scene/MPGame.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

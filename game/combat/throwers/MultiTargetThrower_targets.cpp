@@ -1,13 +1,13 @@
 // The throwers' shared target list and the searches that choose from it.
-#include "game/combat/MultiTargetThrower.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
 
-#include "ai/ActorHelpers.h"
-#include "app/Application.h"
-#include "core/Msg.h"
-#include "game/combat/EggTarget.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "engine/app/Application.h"
+#include "engine/core/Msg.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

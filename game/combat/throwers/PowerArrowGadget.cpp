@@ -1,16 +1,16 @@
-#include "game/combat/PowerArrowGadget.h"
+#include "game/combat/throwers/PowerArrowGadget.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Factory.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "scene/Environment.h"
-#include "scene/Group.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // turn of a projectile along its motion.
 #pragma once
 
-#include "core/MathUtil.h"
-#include "core/Quat.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Quat.h"
 
 // A rotation about a unit axis by an angle given in radians (or degrees),
 // through the engine's 16-bit angle: truncated toward zero after saturating

@@ -1,13 +1,13 @@
-#include "game/combat/EggTarget.h"
-#include "game/combat/MultiTargetThrower.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/actor/Actor.h"
-#include "script/classes/State.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/State.h"
 
 E_TYPE_IMPL(eEggTarget, Gadget, 0x3BF45DCD, TYPE_CLASS, eEggTarget::handler, nullptr, 0)
 E_TYPE_IMPL(eWaterTarget, eEggTarget, 0x3BFA6DCD, TYPE_CLASS, eEggTarget::handler, nullptr, 0)

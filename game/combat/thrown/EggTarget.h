@@ -11,9 +11,9 @@
 // registry even though it derives from one.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/String.h"
 
 class eTransform;
 

@@ -1,10 +1,10 @@
-#include "game/combat/ExploadingPieces.h"
+#include "game/combat/thrown/ExploadingPieces.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Random.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Random.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 // dynamics off.
 #pragma once
 
-#include "game/combat/ThrowableObject.h"
+#include "game/combat/thrown/ThrowableObject.h"
 
 class eExploadingPieces : public eThrowableObject
 {

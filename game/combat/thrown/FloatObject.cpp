@@ -1,13 +1,13 @@
-#include "game/combat/FloatObject.h"
+#include "game/combat/thrown/FloatObject.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/SRP.h"
-#include "game/combat/SphereBasedPhysics.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/SRP.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

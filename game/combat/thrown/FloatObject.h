@@ -7,11 +7,11 @@
 // It places its actor alone: its animation controller is dropped at enter.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 
 class eFloatObject : public Gadget
 {

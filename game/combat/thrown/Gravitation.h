@@ -4,11 +4,11 @@
 // frames. It knows no collision but the floor under the actor's position.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/SRP.h"
-#include "core/String2.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SRP.h"
+#include "engine/core/String2.h"
 
 class ePivot;
 class eTriMesh;

@@ -1,4 +1,4 @@
-#include "game/combat/Rk4.h"
+#include "game/combat/thrown/Rk4.h"
 
 void rk4(float* y, void* context, eRk4Derivative f, float h, int n)
 {

@@ -3,8 +3,8 @@
 // body's angular velocity into the rate of its orientation.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
 typedef void (*eRk4Derivative)(float* dydt, const float* y, float t, void* context);
 

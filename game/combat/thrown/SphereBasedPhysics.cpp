@@ -1,15 +1,15 @@
-#include "game/combat/SphereBasedPhysics.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
 
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Random.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Random.h"
 #include "game/physics/SphereResponse.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -11,9 +11,9 @@
 // static query, one test after another.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
 #include <cstdint>
 

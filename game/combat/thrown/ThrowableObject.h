@@ -16,7 +16,7 @@
 // is reported on standard output and frozen until its next throw.
 #pragma once
 
-#include "game/combat/SphereBasedPhysics.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
 
 class eEggTarget;
 

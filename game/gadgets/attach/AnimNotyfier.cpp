@@ -1,11 +1,11 @@
-#include "game/gadgets/AnimNotyfier.h"
+#include "game/gadgets/attach/AnimNotyfier.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

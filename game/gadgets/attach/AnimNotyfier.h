@@ -6,7 +6,7 @@
 // scripts know it by.)
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eAnimNotyfier : public Gadget
 {

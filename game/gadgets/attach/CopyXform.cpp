@@ -1,13 +1,13 @@
-#include "game/gadgets/CopyXform.h"
+#include "game/gadgets/attach/CopyXform.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/physics/HeroParent.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/classes/NodeRefLinker.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/NodeRefLinker.h"
 
 #include <cstddef>
 

@@ -10,9 +10,9 @@
 // nor written.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/WeakHandle.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/WeakHandle.h"
 
 class eTransform;
 

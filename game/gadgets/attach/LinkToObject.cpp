@@ -1,11 +1,11 @@
-#include "game/gadgets/LinkToObject.h"
+#include "game/gadgets/attach/LinkToObject.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 

@@ -14,10 +14,10 @@
 // actor stays where it was last put.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Gadget.h"
-#include "core/SRP.h"
-#include "core/WeakHandle.h"
+#include "engine/app/Application.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/SRP.h"
+#include "engine/core/WeakHandle.h"
 
 class eTransform;
 

@@ -11,9 +11,9 @@
 // selection is held weakly, so a freed actor is never told anything.
 #pragma once
 
-#include "collision/ClosestTracer.h"
-#include "core/Gadget.h"
-#include "core/WeakHandle.h"
+#include "engine/collision/ClosestTracer.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/WeakHandle.h"
 
 class ePadGadget;
 class eExtraAlbox;

@@ -1,15 +1,15 @@
-#include "game/gadgets/SubActor.h"
+#include "game/gadgets/attach/SubActor.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Random.h"
-#include "scene/NodeUtil.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Random.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 #include <sstream>

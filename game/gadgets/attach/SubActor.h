@@ -12,8 +12,8 @@
 // looping variant of the extra track is the pivot's own.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class ePivot;
 class eNode;

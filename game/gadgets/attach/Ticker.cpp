@@ -1,10 +1,10 @@
-#include "game/gadgets/Ticker.h"
+#include "game/gadgets/attach/Ticker.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 

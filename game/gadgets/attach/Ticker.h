@@ -4,7 +4,7 @@
 // is raised per update; a long step leaves its backlog for the next updates.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eTicker : public Gadget
 {

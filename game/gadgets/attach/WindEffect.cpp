@@ -1,14 +1,14 @@
-#include "game/gadgets/WindEffect.h"
+#include "game/gadgets/attach/WindEffect.h"
 
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -12,10 +12,10 @@
 // the world z axis and the world origin in view space are rows 3 and 4).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/models/ModelCache.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/models/ModelCache.h"
 
 class eExtraPosMultiCtrl;
 class eTransform;

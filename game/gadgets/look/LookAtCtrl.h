@@ -18,11 +18,11 @@
 // lowest bit is lost by the halving, so 0xFFFF turns as 0xFFFE does.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
-#include "core/String.h"
-#include "script/models/ModelCache.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
+#include "engine/script/models/ModelCache.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "game/gadgets/LookAtMeZun.h"
+#include "game/gadgets/look/LookAtMeZun.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cstddef>
 

@@ -7,10 +7,10 @@
 // hero nothing is sent.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 
 class eTransform;
 

@@ -21,9 +21,9 @@
 // The wobble's clock (`_procTime`) counts animation frames.
 #pragma once
 
-#include "core/Point.h"
-#include "core/Ref.h"
-#include "game/gadgets/LookAtCtrl.h"
+#include "engine/core/Point.h"
+#include "engine/core/Ref.h"
+#include "game/gadgets/look/LookAtCtrl.h"
 
 class eTransform;
 

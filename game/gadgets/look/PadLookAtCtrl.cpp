@@ -1,15 +1,15 @@
-#include "game/gadgets/PadLookAtCtrl.h"
+#include "game/gadgets/look/PadLookAtCtrl.h"
 
-#include "anim/Animate.h"
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Random.h"
-#include "game/gadgets/LookAtMeZun.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Random.h"
+#include "game/gadgets/look/LookAtMeZun.h"
 #include "game/input/PadGadget.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

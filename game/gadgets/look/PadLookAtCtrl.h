@@ -15,8 +15,8 @@
 // twice for one frame.
 #pragma once
 
-#include "core/Ref.h"
-#include "game/gadgets/LookAtCtrl.h"
+#include "engine/core/Ref.h"
+#include "game/gadgets/look/LookAtCtrl.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 // off the overlay.
 #pragma once
 
-#include "core/Ref.h"
-#include "game/gadgets/LookAtCtrl.h"
+#include "engine/core/Ref.h"
+#include "game/gadgets/look/LookAtCtrl.h"
 
 class ePadGadget;
 class eTransform;

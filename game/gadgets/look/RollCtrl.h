@@ -10,10 +10,10 @@
 // leaves the spring as it is (there is no acceleration to take from it).
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 
 class eExtraRotMultiCtrl;
 class eHistory;

@@ -1,13 +1,13 @@
-#include "game/gadgets/SetRotation.h"
+#include "game/gadgets/look/SetRotation.h"
 
-#include "anim/Animate.h"
-#include "anim/ExtraRotMultiCtrl.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "scene/MPGame.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <cstddef>

@@ -14,7 +14,7 @@
 // drive); a bone reached only through the model stops at begin.
 #pragma once
 
-#include "game/gadgets/LookAtCtrl.h"
+#include "game/gadgets/look/LookAtCtrl.h"
 
 class eSetRotation : public eLookAtCtrl
 {

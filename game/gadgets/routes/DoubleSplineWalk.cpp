@@ -1,13 +1,13 @@
-#include "game/gadgets/DoubleSplineWalk.h"
+#include "game/gadgets/routes/DoubleSplineWalk.h"
 
-#include "core/EnumMsg.h"
-#include "core/MathFuncs.h"
-#include "core/Property.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Property.h"
 #include "game/riding/SplineSearch.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 E_TYPE_IMPL(eDoubleSplineWalk, eSplineWalk, 0x7082209, TYPE_CLASS, eDoubleSplineWalk::handler, nullptr, 0)
 

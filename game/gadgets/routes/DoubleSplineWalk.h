@@ -6,7 +6,7 @@
 // stood last, so it is kept between updates and starts over on restart.
 #pragma once
 
-#include "game/gadgets/SplineWalk.h"
+#include "game/gadgets/routes/SplineWalk.h"
 
 class eDoubleSplineWalk : public eSplineWalk
 {

@@ -1,16 +1,16 @@
-#include "game/gadgets/SplineBase.h"
+#include "game/gadgets/routes/SplineBase.h"
 
-#include "anim/CombineCtrl.h"
-#include "core/EnumMsg.h"
-#include "core/Log.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/SRP.h"
-#include "core/String2.h"
-#include "scene/Spline.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/SRP.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,9 +15,9 @@
 // reads as null rather than dangling.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 
 class eBezierSplineNode;
 class eSRP;

@@ -1,13 +1,13 @@
-#include "game/gadgets/SplineExtension.h"
+#include "game/gadgets/routes/SplineExtension.h"
 
-#include "core/EnumMsg.h"
-#include "core/KeyToggles.h"
-#include "core/Log.h"
-#include "core/Msg.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "game/camera/CameraShaker.h"
 #include "game/physics/BasePhysics.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 // installSplineExtension() fills.
 #pragma once
 
-#include "app/Application.h"
-#include "game/gadgets/SplineBase.h"
+#include "engine/app/Application.h"
+#include "game/gadgets/routes/SplineBase.h"
 
 class eSplineExtension : public eSplineBase, public eCommitable
 {

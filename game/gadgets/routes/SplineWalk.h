@@ -16,10 +16,10 @@
 // so two runs walk identically.
 #pragma once
 
-#include "core/Array.h"
-#include "core/SRP.h"
-#include "game/gadgets/SplineBase.h"
-#include "script/gadgets/FloatValue.h"
+#include "engine/core/Array.h"
+#include "engine/core/SRP.h"
+#include "game/gadgets/routes/SplineBase.h"
+#include "engine/script/gadgets/FloatValue.h"
 
 class eHistory;
 class eTransform;

@@ -1,13 +1,13 @@
 // The walker's placements and queries: the arc-length table and its search,
 // the sampled scan used without it, placing by position, distance, fraction
 // and key, and projecting a world point onto the route ahead.
-#include "game/gadgets/SplineWalk.h"
+#include "game/gadgets/routes/SplineWalk.h"
 
-#include "collision/Probes.h"
-#include "core/Log.h"
-#include "core/MathFuncs.h"
-#include "scene/Spline.h"
-#include "script/actor/Actor.h"
+#include "engine/collision/Probes.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/actor/Actor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,9 +11,9 @@
 // effects through the slots this module installs (installAddFX).
 #pragma once
 
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "script/gadgets/InstanceContainer.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/script/gadgets/InstanceContainer.h"
 
 class Actor;
 class eGroup;

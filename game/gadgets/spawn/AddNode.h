@@ -11,8 +11,8 @@
 // message naming it, before anything is attached.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 class eNode;
 

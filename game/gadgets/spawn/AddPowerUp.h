@@ -13,8 +13,8 @@
 // it go free of its parent's movement ("detach").
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
 
 template <class T>
 class eCtrl;

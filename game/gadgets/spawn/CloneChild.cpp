@@ -1,10 +1,10 @@
-#include "game/gadgets/CloneChild.h"
+#include "game/gadgets/spawn/CloneChild.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "script/actor/Actor.h"
-#include "script/classes/State.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/State.h"
 
 #include <cstdio>
 

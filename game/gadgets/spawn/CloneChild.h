@@ -5,7 +5,7 @@
 // begins add nothing; the copies are ordinary actors of the scene.
 #pragma once
 
-#include "core/Gadget.h"
+#include "engine/core/Gadget.h"
 
 class eCloneChild : public Gadget
 {

@@ -10,8 +10,8 @@
 // reads as null and receives nothing.
 #pragma once
 
-#include "core/Array.h"
-#include "core/Gadget.h"
+#include "engine/core/Array.h"
+#include "engine/core/Gadget.h"
 
 class eNode;
 

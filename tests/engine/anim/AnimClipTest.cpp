@@ -1,6 +1,6 @@
-#include "anim/AnimClip.h"
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
+#include "engine/anim/AnimClip.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
 
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"

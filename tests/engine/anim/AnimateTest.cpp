@@ -1,7 +1,7 @@
 // The animation player: blending, loop types, names, rate ramps and its
 // archive form.
-#include "anim/Animate.h"
-#include "core/Archive.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,15 +1,15 @@
 // A tree of every controller kind, written by the archive writer and read
 // back: equal, with equal hash codes, sharing kept; and damaged records
 // refused with the archive's failure text.
-#include "anim/BlockIndexCtrl.h"
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MorpherMod.h"
-#include "anim/MultiCtrl.h"
-#include "anim/SimpleCtrl.h"
-#include "core/Archive.h"
-#include "scene/GeoArray.h"
-#include "scene/Pivot.h"
+#include "engine/anim/BlockIndexCtrl.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MorpherMod.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SimpleCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Pivot.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // Composite controllers: multi-track blending against a player, transforms
 // combined from parts, Euler orders, sharing on clone, equality and hash.
-#include "anim/Animate.h"
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "core/Cloner.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/core/Cloner.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

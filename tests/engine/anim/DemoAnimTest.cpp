@@ -1,9 +1,9 @@
 // The demo level's animated node: its track moves it as the keys say, and
 // the game's frames show it moving while the rest of the level stands still.
-#include "anim/Animate.h"
-#include "core/Archive.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
 #include "support/ArchiveSupport.h"
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -78,5 +78,5 @@ TEST(DemoAnim, TheGameShowsTheBoxMoving)
         }
     EXPECT_GT(changed, 500);
 
-    expectDemoReference(run, 1, "demo_anim_frame", "tests/anim/data", "demo_anim_actual");
+    expectDemoReference(run, 1, "demo_anim_frame", "tests/engine/anim/data", "demo_anim_actual");
 }

@@ -1,12 +1,12 @@
 // The extra-rotation controller on a bone: the base pose it wraps, the side
 // on which the extra rotation is composed, and the two ways it eases toward
 // the wanted rotation.
-#include "anim/Animate.h"
-#include "anim/CombineCtrl.h"
-#include "anim/ExtraPosMultiCtrl.h"
-#include "anim/ExtraRotMultiCtrl.h"
-#include "scene/Transform.h"
-#include "anim/SimpleCtrl.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/ExtraPosMultiCtrl.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/scene/Transform.h"
+#include "engine/anim/SimpleCtrl.h"
 
 #include <gtest/gtest.h>
 

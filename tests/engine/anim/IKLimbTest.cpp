@@ -1,10 +1,10 @@
 // Two-bone limb IK: the law-of-cosines solve, the limb's controllers with
 // their flags, twist and pole, the archive record and the tree ordering.
-#include "anim/IKLimb.h"
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
+#include "engine/anim/IKLimb.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Keyframe controllers: the search, the segments, every out-of-range type,
 // the compact rotation components, equality and hash, and the archive form.
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

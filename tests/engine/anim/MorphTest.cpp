@@ -1,12 +1,12 @@
 // Morph targets: the pair a block controller names, the idle pulse's timing
 // on the scene clock, once per drawn frame, and the array mix.
-#include "anim/BlockIndexCtrl.h"
-#include "anim/MorpherMod.h"
-#include "core/Cloner.h"
-#include "core/Random.h"
-#include "scene/GeoArray.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
+#include "engine/anim/BlockIndexCtrl.h"
+#include "engine/anim/MorpherMod.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 namespace

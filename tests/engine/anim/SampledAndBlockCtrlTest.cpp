@@ -1,8 +1,8 @@
 // Sampled point and rotation controllers, and block-index controllers.
-#include "anim/BlockIndexCtrl.h"
-#include "anim/SimpleCtrl.h"
-#include "core/Archive.h"
-#include "scene/Pivot.h"
+#include "engine/anim/BlockIndexCtrl.h"
+#include "engine/anim/SimpleCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Pivot.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Track sorting: a model's tracks and multi-track controllers put into the
 // base model's track order.
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "anim/SortTracks.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SortTracks.h"
 #include "support/TestSupport.h"
 
 namespace

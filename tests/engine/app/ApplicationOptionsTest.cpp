@@ -2,20 +2,20 @@
 // statistics and the camera's quick save.
 
 #include "support/TestSupport.h"
-#include "core/ScriptCounters.h"
+#include "engine/core/ScriptCounters.h"
 
-#include "app/Application.h"
-#include "collision/AxisList.h"
-#include "collision/DebugState.h"
-#include "collision/IsectAction.h"
-#include "collision/SphereIsect.h"
-#include "core/KeyToggles.h"
-#include "core/DebugShapes.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/app/Application.h"
+#include "engine/collision/AxisList.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "platform/save/save.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
 
 #include <algorithm>
 #include <cstdio>

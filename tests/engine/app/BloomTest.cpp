@@ -1,16 +1,16 @@
 // The bloom on the software pipeline: frames of known content in the frame's
 // own format (RGBA6), the post-process run over the window, the pixels read
 // back.
-#include "app/FrameGlue.h"
-#include "app/PostProcess.h"
-#include "app/StartupStages.h"
-#include "app/Video.h"
-#include "core/Ref.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/PostProcess.h"
+#include "engine/app/StartupStages.h"
+#include "engine/app/Video.h"
+#include "engine/core/Ref.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxStats.h"
 #include "platform/video/video.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

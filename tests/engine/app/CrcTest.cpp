@@ -1,5 +1,5 @@
-#include "app/Crc.h"
-#include "core/String.h"
+#include "engine/app/Crc.h"
+#include "engine/core/String.h"
 
 #include <gtest/gtest.h>
 

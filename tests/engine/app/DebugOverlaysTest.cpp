@@ -1,15 +1,15 @@
 // The debug overlays over a finished frame: the plots of the frame timings
 // with the sticks' traces, the draw statistics by category, and the
 // animation-speed note; pictures compared with references.
-#include "app/Application.h"
-#include "app/Video.h"
-#include "collision/DebugState.h"
-#include "core/FS.h"
-#include "core/KeyToggles.h"
-#include "core/lang.h"
+#include "engine/app/Application.h"
+#include "engine/app/Video.h"
+#include "engine/collision/DebugState.h"
+#include "engine/core/FS.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/lang.h"
 #include "platform/disc/disc.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -57,7 +57,7 @@ struct OverlayFrame
     }
     std::string compare(const char* name) const
     {
-        return compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/app/data/" + name + ".png",
+        return compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/engine/app/data/" + name + ".png",
                           binaryDir() + "/app_actual/" + name + ".png");
     }
 };

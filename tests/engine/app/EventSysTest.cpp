@@ -1,7 +1,7 @@
-#include "core/EventSys.h"
-#include "core/Archive.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/EventSys.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

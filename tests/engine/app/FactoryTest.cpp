@@ -1,5 +1,5 @@
-#include "core/Factory.h"
-#include "core/Cloner.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Cloner.h"
 #include "support/TestSupport.h"
 
 namespace {

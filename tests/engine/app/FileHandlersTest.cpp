@@ -1,13 +1,13 @@
 // Bitmaps named in XML object files come through the engine's file handler,
 // and so through the file system, which keeps them on the disc.
-#include "core/Factory.h"
-#include "app/FileHandlers.h"
-#include "core/FS.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/Property.h"
-#include "core/XmlDeserializer.h"
+#include "engine/core/Factory.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/core/FS.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/Property.h"
+#include "engine/core/XmlDeserializer.h"
 #include "platform/disc/disc.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 

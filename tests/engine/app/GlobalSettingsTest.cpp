@@ -1,8 +1,8 @@
-#include "app/GlobalSettings.h"
-#include "core/Msg.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/String2.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String2.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,10 +1,10 @@
-#include "core/IniFile.h"
+#include "engine/core/IniFile.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
-#include "app/MiscINI.h"
-#include "core/FS.h"
-#include "core/Platform.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
 
 #include <cstdio>
@@ -113,7 +113,7 @@ TEST(IniFile, IncludesStayOnTheDisc)
     eFS::shutdown();
 }
 
-#include "app/InputMapper.h"
+#include "engine/app/InputMapper.h"
 
 TEST(InputMapper, FontsButtonsAndWarnings)
 {

@@ -1,8 +1,8 @@
-#include "scene/MPGame.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
+#include "engine/scene/MPGame.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
 #include "platform/pad/pad.h"
-#include "scene/PadCamera.h"
+#include "engine/scene/PadCamera.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

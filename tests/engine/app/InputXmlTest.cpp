@@ -1,7 +1,7 @@
 // Button descriptions cut short or broken: the reader refuses what follows the
 // fault with a warning, and the buttons before it are kept.
-#include "app/InputMapper.h"
-#include "core/String.h"
+#include "engine/app/InputMapper.h"
+#include "engine/core/String.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/MiscINI.h"
+#include "engine/app/MiscINI.h"
 #include "support/TestSupport.h"
 
 #include <string>

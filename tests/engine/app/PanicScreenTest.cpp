@@ -1,5 +1,5 @@
-#include "app/Video.h"
-#include "app/PanicScreen.h"
+#include "engine/app/Video.h"
+#include "engine/app/PanicScreen.h"
 #include "platform/video/video.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
@@ -23,5 +23,5 @@ TEST(PanicScreen, MatchesTheReference)
     // The drawn frame is kept for inspection whatever the comparison says.
     const std::string actual = binaryDir() + "/panic_actual.png";
     std::filesystem::copy_file(dir + "/panic.png", actual, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(compareRgb(got, w, h, sourceDir() + "/tests/render/data/panic.png", actual), "");
+    EXPECT_EQ(compareRgb(got, w, h, sourceDir() + "/tests/engine/render/data/panic.png", actual), "");
 }

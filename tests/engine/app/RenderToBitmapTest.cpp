@@ -1,17 +1,17 @@
 // Pictures drawn into off-screen bitmaps: the bitmaps made, the clear colour,
 // a quad seen through a camera and read back, and the bitmaps given to
 // materials without touching shared ones.
-#include "app/FrameGlue.h"
-#include "app/RenderToBitmap.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/RenderToBitmap.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Group.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

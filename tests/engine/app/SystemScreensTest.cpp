@@ -1,18 +1,18 @@
 // The Home Button menu, the message boxes and the reset and power buttons in
 // the running engine: a copy of the demo disc, an input script, and the shown
 // frames written as PNG files and compared with reference pictures.
-#include "app/Application.h"
-#include "app/HomeMenu.h"
-#include "app/InputManager.h"
-#include "app/Reset.h"
-#include "app/Startup.h"
-#include "core/DiscHooks.h"
+#include "engine/app/Application.h"
+#include "engine/app/HomeMenu.h"
+#include "engine/app/InputManager.h"
+#include "engine/app/Reset.h"
+#include "engine/app/Startup.h"
+#include "engine/core/DiscHooks.h"
 #include "platform/disc/disc.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
-#include "render/MessageBox.h"
+#include "engine/render/MessageBox.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -88,7 +88,7 @@ std::string comparePicture(const std::string& shot, const char* reference)
     int w = 0, h = 0;
     if (!readPng(shot, rgb, w, h))
         return "no shot " + shot;
-    return compareRgb(rgb, w, h, sourceDir() + "/tests/app/data/" + reference + ".png",
+    return compareRgb(rgb, w, h, sourceDir() + "/tests/engine/app/data/" + reference + ".png",
                       binaryDir() + "/app_actual/" + reference + ".png");
 }
 

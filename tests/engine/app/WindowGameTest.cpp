@@ -2,11 +2,11 @@
 // shows the frame the shots write, closing the window quits. Without a
 // window nothing of SDL starts. The window tests need a display and run
 // under xvfb-run (the "window" test); elsewhere they skip.
-#include "app/Application.h"
-#include "app/HomeMenu.h"
-#include "app/Reset.h"
-#include "app/Startup.h"
-#include "core/DiscHooks.h"
+#include "engine/app/Application.h"
+#include "engine/app/HomeMenu.h"
+#include "engine/app/Reset.h"
+#include "engine/app/Startup.h"
+#include "engine/core/DiscHooks.h"
 #include "platform/audio/audioDevice.h"
 #include "platform/disc/disc.h"
 #include "platform/pad/pad.h"
@@ -14,7 +14,7 @@
 #include "platform/sysconf/sysconf.h"
 #include "platform/video/video.h"
 #include "platform/video/videoWindow.h"
-#include "render/MessageBox.h"
+#include "engine/render/MessageBox.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

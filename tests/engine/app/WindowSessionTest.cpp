@@ -11,7 +11,7 @@
 // waits for its line in the log, and the picture the game showed then (its
 // newest shot) is compared with a reference looked at beforehand by the
 // mean colour of a coarse grid of blocks, which the scene's large shapes
-// decide and the moment does not (tests/app/data/session_*.png):
+// decide and the moment does not (tests/engine/app/data/session_*.png):
 //   session_title.png: the title, its sky picture and the loading
 //     screen's logo;
 //   session_menu.png: the start menu over the gallery, its dusk meadow,
@@ -234,7 +234,7 @@ void expectLooksLike(const Session& s, const char* reference)
     const std::string shot = s.newestShot();
     ASSERT_FALSE(shot.empty()) << reference;
     const std::string keep = binaryDir() + "/" + reference + "_actual.png";
-    EXPECT_GE(blocksAlike(shot, sourceDir() + "/tests/app/data/" + reference + ".png", keep), 0.6)
+    EXPECT_GE(blocksAlike(shot, sourceDir() + "/tests/engine/app/data/" + reference + ".png", keep), 0.6)
         << reference << ": the window showed " << keep;
 }
 } // namespace

@@ -1,9 +1,9 @@
 // Axis lists and axis-list boxes: sorting with crossings, overlap pairs and
 // colliders, detaching, and the archive links.
-#include "collision/ALBox.h"
-#include "collision/DebugState.h"
-#include "core/Archive.h"
-#include "scene/Scene.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/DebugState.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 namespace {

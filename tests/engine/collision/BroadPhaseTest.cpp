@@ -2,11 +2,11 @@
 // and a passive one moved by setPos, with its pair bits, collider lists and
 // exact "touch" / "untouch" messages; queries over an actor's colliders;
 // and the boxes of a scene through the archive writer and back.
-#include "collision/ALBox.h"
-#include "collision/DebugState.h"
-#include "collision/IsectAction.h"
-#include "core/Msg.h"
-#include "scene/Scene.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Scene.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

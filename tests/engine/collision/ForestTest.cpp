@@ -1,12 +1,12 @@
 // Forests: tree instances met by the sphere and cylinder queries and by the
 // vertical probe through the template cylinder, and their archive record.
-#include "collision/CylinderIsect.h"
-#include "collision/Probes.h"
-#include "collision/SphereIsect.h"
-#include "core/Cloner.h"
-#include "scene/CylNode.h"
-#include "scene/Forest.h"
-#include "scene/Transform.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/Probes.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Forest.h"
+#include "engine/scene/Transform.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,11 +1,11 @@
 // Geometric helpers: the values and the edge cases callers rely on.
-#include "core/MathFuncs.h"
-#include "collision/PlaneSet.h"
-#include "core/Archive.h"
-#include "core/Box.h"
-#include "core/Matrix.h"
-#include "core/Plane.h"
-#include "core/Quat.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/collision/PlaneSet.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Quat.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

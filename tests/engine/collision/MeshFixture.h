@@ -2,11 +2,11 @@
 // a parent either for scene walks (no box of its own) or on the broad phase.
 #pragma once
 
-#include "collision/ALBox.h"
-#include "core/Point.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/TriMesh.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Point.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 #include <vector>

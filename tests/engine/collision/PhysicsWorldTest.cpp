@@ -1,15 +1,15 @@
 // The physics world on ODE: one world for many objects, level meshes turned
 // into ODE triangle meshes, the sub-step count, the geom tag word, the
 // contact filter with real ODE geoms and the step's scratch memory.
-#include "collision/OdeWorld.h"
-#include "core/Log.h"
-#include "core/TempArea.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/gadgets/Physicable.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/TempArea.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/gadgets/Physicable.h"
 #include "support/TestSupport.h"
 
 #include <ode/ode.h>

@@ -1,18 +1,18 @@
 // The gameplay probes and the nearest-hit tracers, run as the game runs
 // them: over the colliders that a hero's axis-list box lists, with floors,
 // ceilings and walls on the broad phase.
-#include "collision/ClosestTracer.h"
-#include "collision/Probes.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/CylNode.h"
-#include "scene/Pivot.h"
-#include "scene/Geometry.h"
-#include "scene/Transform.h"
-#include "scene/Scene.h"
+#include "engine/collision/ClosestTracer.h"
+#include "engine/collision/Probes.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
-#include "MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,15 +1,15 @@
 // Sphere and cylinder queries: the triangle, sphere and cylinder routines
 // with their boundary cases, and the queries run over meshes.
-#include "collision/CylinderIsect.h"
-#include "collision/DebugState.h"
-#include "collision/SphereIsect.h"
-#include "core/MathFuncs.h"
-#include "core/Plane.h"
-#include "scene/CylNode.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Plane.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
-#include "MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
 #include <cmath>
 #include <vector>

@@ -1,17 +1,17 @@
 // Triangle box trees and the segment tracer: the tree fixtures, the
 // tracer's table of triangle, sphere and cylinder crossings, the scene walk
 // with its pruning, and a large random mesh checked against brute force.
-#include "core/MathFuncs.h"
-#include "collision/Tracer.h"
-#include "core/Plane.h"
-#include "core/Random.h"
-#include "scene/CylNode.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/collision/Tracer.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Random.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
-#include "MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
 #include <cmath>
 #include <functional>

@@ -2,14 +2,14 @@
 // hits in the same order, on a terrain with stacked and touching triangles,
 // at triangle corners, edges, box borders and cell borders; and the tree
 // walk wherever the bins cannot promise that.
-#include "collision/Probes.h"
-#include "collision/TriangleBins.h"
-#include "core/Plane.h"
-#include "core/Random.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/collision/Probes.h"
+#include "engine/collision/TriangleBins.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
-#include "MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
 #include <cmath>
 #include <vector>

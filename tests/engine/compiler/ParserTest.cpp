@@ -1,9 +1,9 @@
-#include "core/FS.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
+#include "engine/core/FS.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
@@ -75,7 +75,7 @@ std::string readFile(const std::string& path)
 // tree's own dump prints it. ENGINE_UPDATE_GOLDEN=1 writes the golden files.
 TEST(Parser, TreesMatchTheirGoldenDumps)
 {
-    std::string dir = sourceDir() + "/tests/script/compiler/golden/";
+    std::string dir = sourceDir() + "/tests/engine/compiler/golden/";
     for (const char* name : {"for_loop", "minus", "precedence", "declarations"})
     {
         std::string source = readFile(dir + name + ".def");
@@ -228,7 +228,7 @@ TEST(SyntaxTree, ChainsDimsAndOwnership)
     delete e;
 }
 
-#include "core/Platform.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
 
 TEST(Parser, SourceFromTheDiscWithIncludesAndDependencies)

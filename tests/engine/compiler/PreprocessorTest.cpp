@@ -1,6 +1,6 @@
-#include "script/codegen/Context.h"
-#include "script/compiler/Preprocessor.h"
-#include "script/compiler/errmgr.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/Preprocessor.h"
+#include "engine/compiler/errmgr.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
@@ -132,10 +132,10 @@ TEST(Preprocessor, IncludesAndErrors)
     EXPECT_FATAL(pp.error("bad.", nullptr), "Preprocessor error:\nx.ini(1): bad.");
 }
 
-#include "core/FS.h"
-#include "core/Platform.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "script/compiler/scan.h"
+#include "engine/compiler/scan.h"
 
 #include <cstdio>
 

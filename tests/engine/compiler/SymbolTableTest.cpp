@@ -1,8 +1,8 @@
-#include "core/Ref.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/InstanceInfo.h"
-#include "script/compiler/Scope.h"
-#include "script/compiler/SymbolTable.h"
+#include "engine/core/Ref.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/InstanceInfo.h"
+#include "engine/compiler/Scope.h"
+#include "engine/compiler/SymbolTable.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>

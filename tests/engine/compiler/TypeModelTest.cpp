@@ -1,5 +1,5 @@
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/Archive.h"
-#include "core/Msg.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Msg.h"
 
 #include <cstring>
 #include <string>

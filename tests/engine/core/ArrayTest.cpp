@@ -1,6 +1,6 @@
-#include "core/Array.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Array.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "core/Attribute.h"
-#include "core/Box.h"
-#include "core/Cloner.h"
-#include "core/Log.h"
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "core/Ref.h"
+#include "engine/core/Attribute.h"
+#include "engine/core/Box.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Ref.h"
 #include "support/TestSupport.h"
 
 // A stand-in for a bitmap: only its class id matters to the cloner. Its

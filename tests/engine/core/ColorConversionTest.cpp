@@ -1,8 +1,8 @@
 // RGB and HSV both ways, with the hue sectors taken as they come (a hue of
 // 360 and negative hues give the sixth sector's colour), and blends through
 // HSV whose hue is not wrapped.
-#include "core/ColorConversion.h"
-#include "core/Point.h"
+#include "engine/core/ColorConversion.h"
+#include "engine/core/Point.h"
 #include "support/TestSupport.h"
 
 TEST(ColorConversion, RGBtoHSV)

@@ -1,4 +1,4 @@
-#include "core/DebugShapes.h"
+#include "engine/core/DebugShapes.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/FS.h"
+#include "engine/core/FS.h"
 #include "support/TestSupport.h"
 
 namespace {

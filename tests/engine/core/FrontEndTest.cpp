@@ -1,9 +1,9 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSRaw.h"
-#include "core/FSRpk.h"
-#include "core/PackageWriter.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/FSRpk.h"
+#include "engine/core/PackageWriter.h"
 
 namespace {
 

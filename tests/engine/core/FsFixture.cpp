@@ -1,7 +1,7 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/DiscHooks.h"
-#include "core/Platform.h"
+#include "engine/core/DiscHooks.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
 
 void DiscTest::SetUp()

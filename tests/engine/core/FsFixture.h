@@ -2,8 +2,8 @@
 // files on it.
 #pragma once
 
-#include "core/FS.h"
-#include "core/GroupStreamWriter.h"
+#include "engine/core/FS.h"
+#include "engine/core/GroupStreamWriter.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/Gadget.h"
-#include "core/XmlFileReadCallBack.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/XmlFileReadCallBack.h"
 #include "support/TestSupport.h"
 
 #include <cstdarg>

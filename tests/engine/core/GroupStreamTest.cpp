@@ -1,7 +1,7 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSZstr.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSZstr.h"
 
 #include <cstring>
 

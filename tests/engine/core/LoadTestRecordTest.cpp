@@ -1,6 +1,6 @@
 // The load test's record made into a group stream ("-loadtest -build") and
 // the same load read back from it in stream mode.
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
 #include <filesystem>
 

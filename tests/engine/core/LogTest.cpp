@@ -1,6 +1,6 @@
-#include "core/Log.h"
-#include "core/LogCause.h"
-#include "core/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogCause.h"
+#include "engine/core/Platform.h"
 #include "platform/os/os.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "core/Box.h"
-#include "core/MathUtil.h"
-#include "core/Matrix.h"
-#include "core/Quat.h"
-#include "core/Random.h"
-#include "core/SinTable.h"
+#include "engine/core/Box.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Matrix.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Random.h"
+#include "engine/core/SinTable.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

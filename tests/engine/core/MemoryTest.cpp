@@ -1,6 +1,6 @@
-#include "core/Memory.h"
-#include "core/Object.h"
-#include "core/TempArea.h"
+#include "engine/core/Memory.h"
+#include "engine/core/Object.h"
+#include "engine/core/TempArea.h"
 #include "platform/os/os.h"
 #include "support/TestSupport.h"
 
@@ -121,7 +121,7 @@ TEST_F(TempAreaTest, LockErrors)
     tempArea_topUnlock("t");
 }
 
-#include "core/SmallBlockHeap.h"
+#include "engine/core/SmallBlockHeap.h"
 
 #include <cstring>
 #include <thread>

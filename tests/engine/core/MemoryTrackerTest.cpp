@@ -1,9 +1,9 @@
-#include "core/MemoryTracker.h"
+#include "engine/core/MemoryTracker.h"
 #include "platform/save/save.h"
 #include "platform/video/video.h"
-#include "core/Msg.h"
-#include "core/Ref.h"
-#include "core/String2.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String2.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>

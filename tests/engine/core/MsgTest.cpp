@@ -1,8 +1,8 @@
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/Ref.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "core/Cloner.h"
-#include "core/Msg.h"
-#include "core/Object.h"
-#include "core/Ref.h"
-#include "core/String.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/String.h"
 #include "support/TestSupport.h"
 
 #include <deque>

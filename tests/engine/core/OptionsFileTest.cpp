@@ -1,7 +1,7 @@
-#include "FsFixture.h"
-#include "core/FS.h"
-#include "core/Log.h"
-#include "core/OptionsFile.h"
+#include "engine/core/FsFixture.h"
+#include "engine/core/FS.h"
+#include "engine/core/Log.h"
+#include "engine/core/OptionsFile.h"
 
 #include <cstring>
 #include <string>

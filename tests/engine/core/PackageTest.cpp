@@ -1,8 +1,8 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSRpk.h"
-#include "core/PackageWriter.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSRpk.h"
+#include "engine/core/PackageWriter.h"
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "core/Attribute.h"
-#include "core/Msg.h"
-#include "core/NgEventSys.h"
-#include "core/Point.h"
-#include "core/Property.h"
-#include "core/Ref.h"
+#include "engine/core/Attribute.h"
+#include "engine/core/Msg.h"
+#include "engine/core/NgEventSys.h"
+#include "engine/core/Point.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
 #include "support/TestSupport.h"
 
 #include <vector>

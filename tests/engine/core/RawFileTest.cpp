@@ -1,8 +1,8 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/DiscHooks.h"
-#include "core/FSRaw.h"
-#include "core/Platform.h"
+#include "engine/core/DiscHooks.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/String.h"
+#include "engine/core/String.h"
 #include "support/TestSupport.h"
 
 #include <climits>

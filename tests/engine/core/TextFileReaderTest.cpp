@@ -1,5 +1,5 @@
-#include "FsFixture.h"
-#include "core/TextFileReader.h"
+#include "engine/core/FsFixture.h"
+#include "engine/core/TextFileReader.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -1,15 +1,15 @@
 // Objects built from XML object files: values, nested objects, arrays, weak
 // reference paths, editables, and the registries the loader consults.
-#include "core/Cloner.h"
-#include "core/EditorOptions.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEnumDesc.h"
-#include "core/NgTypeExtender.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/WeakPtrTable.h"
-#include "core/XmlDeserializer.h"
-#include "core/XmlDocument.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EditorOptions.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/NgTypeExtender.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/WeakPtrTable.h"
+#include "engine/core/XmlDeserializer.h"
+#include "engine/core/XmlDocument.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -795,7 +795,7 @@ TEST(WeakPtrTable, FollowingAPathAnswersAsTheTable)
     deep->_child = nullptr;
 }
 
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
 TEST_F(DiscTest, ObjectFilesAreReadThroughTheFileSystem)
 {

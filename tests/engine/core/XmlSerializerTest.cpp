@@ -2,11 +2,11 @@
 // nested objects, arrays and weak pointers written and read back equal; and
 // enumeration values written by name, each property decoding names through
 // its own descriptor even where two enumerations share one name.
-#include "core/NgEnumDesc.h"
-#include "core/Property.h"
-#include "core/Ref.h"
-#include "core/XmlDeserializer.h"
-#include "core/XmlSerializer.h"
+#include "engine/core/NgEnumDesc.h"
+#include "engine/core/Property.h"
+#include "engine/core/Ref.h"
+#include "engine/core/XmlDeserializer.h"
+#include "engine/core/XmlSerializer.h"
 #include "support/TestSupport.h"
 
 #include <string>

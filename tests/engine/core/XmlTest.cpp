@@ -1,5 +1,5 @@
-#include "core/Ref.h"
-#include "core/XmlDocument.h"
+#include "engine/core/Ref.h"
+#include "engine/core/XmlDocument.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -204,7 +204,7 @@ TEST(XmlDocument, LoadingAgainReplacesTheTree)
     EXPECT_STREQ(r.doc->encoding.c_str(), "x");
 }
 
-#include "core/XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 namespace {
 

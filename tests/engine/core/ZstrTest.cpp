@@ -1,8 +1,8 @@
-#include "FsFixture.h"
+#include "engine/core/FsFixture.h"
 
-#include "core/ByteOrder.h"
-#include "core/FSRaw.h"
-#include "core/FSZstr.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FSRaw.h"
+#include "engine/core/FSZstr.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/Bitmap.h"
-#include "render/GCTexture.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/GCTexture.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "core/Cloner.h"
-#include "render/Bitmap.h"
-#include "render/Dxt1.h"
-#include "render/Quantizer.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Dxt1.h"
+#include "engine/render/Quantizer.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>

@@ -4,25 +4,25 @@
 // The meshes the level's proxies hold (the scripted bars, the yellow star at
 // the front) are drawn where the proxies stand, those of hidden proxies (the
 // slot chooser's stands) not.
-#include "ImageFixtures.h"
-#include "RenderSupport.h"
+#include "engine/render/ImageFixtures.h"
+#include "engine/render/RenderSupport.h"
 
-#include "app/GlobalSettings.h"
-#include "app/PostProcess.h"
-#include "app/Video.h"
-#include "app/RenderToBitmap.h"
-#include "core/FS.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/PostProcess.h"
+#include "engine/app/Video.h"
+#include "engine/app/RenderToBitmap.h"
+#include "engine/core/FS.h"
 #include "platform/disc/disc.h"
 #include "platform/video/video.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/ReloadTextures.h"
-#include "render/ShaderFactory.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
-#include "scene/TriMesh.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/ReloadTextures.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
+#include "engine/scene/TriMesh.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -170,7 +170,7 @@ TEST(DemoLevel, DrawnIntoABitmapAsTheReference)
             const eColor4ub c = b->getPixel(x, y, false, false);
             rgb.insert(rgb.end(), {c.r, c.g, c.b});
         }
-    EXPECT_EQ(compareRgb(rgb, 128, 128, sourceDir() + "/tests/render/data/demo_level_bitmap.png",
+    EXPECT_EQ(compareRgb(rgb, 128, 128, sourceDir() + "/tests/engine/render/data/demo_level_bitmap.png",
                          binaryDir() + "/render_actual/demo_level_bitmap.png"),
               "");
 }

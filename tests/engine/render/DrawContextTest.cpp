@@ -1,7 +1,7 @@
-#include "anim/Ctrl.h"
-#include "core/Box.h"
-#include "render/DrawContext.h"
-#include "render/Texture.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Box.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Texture.h"
 #include "support/TestSupport.h"
 
 namespace

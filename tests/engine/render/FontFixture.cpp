@@ -1,6 +1,6 @@
-#include "FontFixture.h"
+#include "engine/render/FontFixture.h"
 
-#include "app/InputMapper.h"
+#include "engine/app/InputMapper.h"
 #include "support/ArchiveSupport.h"
 
 #include <cstring>

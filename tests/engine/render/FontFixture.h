@@ -5,8 +5,8 @@
 // measuring and laying out need none.
 #pragma once
 
-#include "core/Ref.h"
-#include "render/Font.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Font.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "FontFixture.h"
+#include "engine/render/FontFixture.h"
 
-#include "app/InputMapper.h"
-#include "core/lang.h"
-#include "render/Ortho.h"
+#include "engine/app/InputMapper.h"
+#include "engine/core/lang.h"
+#include "engine/render/Ortho.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -203,9 +203,9 @@ TEST(Font, OverlongTextEndsTheCallersLoop)
 
 // --- Drawing ---------------------------------------------------------------------
 
-#include "RenderSupport.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
+#include "engine/render/RenderSupport.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
 
 namespace
 {

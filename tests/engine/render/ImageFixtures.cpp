@@ -1,12 +1,12 @@
-#include "ImageFixtures.h"
+#include "engine/render/ImageFixtures.h"
 
-#include "app/GlobalSettings.h"
-#include "app/MiscINI.h"
-#include "core/FS.h"
-#include "core/GroupStreamWriter.h"
-#include "core/Platform.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/FS.h"
+#include "engine/core/GroupStreamWriter.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "render/ImageLoad.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cctype>
 

@@ -1,10 +1,10 @@
 // Image lists read from the disc: repeat counts, folders, comments, nested
 // and empty lists, the frame at a draw-context time, and per-frame materials.
-#include "ImageFixtures.h"
+#include "engine/render/ImageFixtures.h"
 
-#include "app/GlobalSettings.h"
-#include "render/DrawContext.h"
-#include "render/ImageList.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageList.h"
 #include "support/TestSupport.h"
 
 #include <string>

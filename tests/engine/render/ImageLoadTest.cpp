@@ -1,12 +1,12 @@
-#include "ImageFixtures.h"
+#include "engine/render/ImageFixtures.h"
 
-#include "core/Factory.h"
-#include "app/GlobalSettings.h"
-#include "app/MiscINI.h"
-#include "core/Archive.h"
-#include "core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
 #include "platform/disc/disc.h"
-#include "render/ImageLoad.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,16 +1,16 @@
 // Binding materials through the draw context: the redundant-state cache, the
 // transparency rules, lighting switches, opacity and the combiner's colour
 // registers; and the immediate mode.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "core/Point.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/LightSlots.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
+#include "engine/core/Point.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/LightSlots.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/TevRegisters.h"
 #include "support/TestSupport.h"
 
 namespace

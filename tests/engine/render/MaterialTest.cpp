@@ -1,11 +1,11 @@
 // Materials, material states and shader data: their archive records at the
 // version gates, text forms, maps and cloning.
-#include "render/PhysicProp.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderFactory.h"
+#include "engine/render/PhysicProp.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderFactory.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
@@ -340,8 +340,8 @@ TEST(ShaderData, BooleansTakeOneByteAndOneWord)
 // ---------------------------------------------------------------------------
 // Materials with textures
 
-#include "render/Bitmap.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Texture.h"
 
 namespace
 {

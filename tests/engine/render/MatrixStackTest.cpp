@@ -1,7 +1,7 @@
-#include "core/Point.h"
-#include "core/Quat.h"
-#include "render/DrawContext.h"
-#include "render/MatrixStack.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/MatrixStack.h"
 #include "support/TestSupport.h"
 
 namespace

@@ -2,11 +2,11 @@
 // the same pixels as the same calls made immediately, in every vertex layout,
 // and the mesh counts and culls through the draw context.
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/TriSet.h"
-#include "scene/GeoSet.h"
-#include "scene/GeoSetDraw.h"
-#include "scene/TriMesh.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/GeoSetDraw.h"
+#include "engine/scene/TriMesh.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

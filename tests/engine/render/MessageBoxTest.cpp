@@ -1,17 +1,17 @@
 // The system message box: its texts by language, its frames, and pictures of
 // two boxes drawn with the fonts built into the program and the demo disc's
 // glyph page.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "core/FS.h"
-#include "core/lang.h"
+#include "engine/core/FS.h"
+#include "engine/core/lang.h"
 #include "platform/disc/disc.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/ImmediateMode.h"
-#include "render/MessageBox.h"
-#include "render/Ortho.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/MessageBox.h"
+#include "engine/render/Ortho.h"
 #include "support/TestSupport.h"
 
 #include <vector>

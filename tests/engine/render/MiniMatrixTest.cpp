@@ -1,5 +1,5 @@
-#include "core/Matrix.h"
-#include "render/MiniMatrix.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/MiniMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The performance monitor's pair table, its cycle and its print-out, and the
 // particle emitters' sine table.
-#include "render/PerfMonitor.h"
-#include "render/PrtLookUp.h"
+#include "engine/render/PerfMonitor.h"
+#include "engine/render/PrtLookUp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "render/DrawContext.h"
-#include "render/TevRegisters.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/TevRegisters.h"
 #include "support/TestSupport.h"
 
 void beginMaterialScene(gfxColor clear)
@@ -52,7 +52,7 @@ void drawSceneQuad(float x0, float y0, float x1, float y1, const gfxColor corner
 
 std::string compareScene(const char* name, int w, int h)
 {
-    return compareRgb(grabScene(w, h), w, h, sourceDir() + "/tests/render/data/" + name + ".png",
+    return compareRgb(grabScene(w, h), w, h, sourceDir() + "/tests/engine/render/data/" + name + ".png",
                       binaryDir() + "/render_actual/" + name + ".png");
 }
 

@@ -1,9 +1,9 @@
 // A small frame for the material tests: the graphics layer and the draw
 // context's default state on a 64 x 64 viewport with a 2-D projection, and
-// comparison with reference pictures under tests/render/data.
+// comparison with reference pictures under tests/engine/render/data.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "support/FrameSupport.h"
 
 #include <string>

@@ -1,15 +1,15 @@
 // The named shaders on the software graphics processor: stage counts for
 // plain, palette and alpha-image textures, the numbers the special shaders
 // promise, and one reference picture per shader.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderAdapter.h"
-#include "render/ShaderFactory.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderAdapter.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/Texture.h"
 #include "support/TestSupport.h"
 
 #include <functional>

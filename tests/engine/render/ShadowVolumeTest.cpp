@@ -1,14 +1,14 @@
 // Shadow volumes: the packed table, the per-frame display list, the clipping
 // of vertex rays to the frustum and the mesh limits.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "core/Matrix.h"
-#include "render/DrawContext.h"
-#include "render/ShadowVolume.h"
-#include "render/Skinning.h"
-#include "render/TriSet.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ShadowVolume.h"
+#include "engine/render/Skinning.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

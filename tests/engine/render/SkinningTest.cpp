@@ -1,14 +1,14 @@
 // Skinning into the per-frame buffer: the vertex formulas, the streaming in
 // chunks, the split by influence count and the buffer's limits.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "core/Matrix.h"
+#include "engine/core/Matrix.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/TriSet.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "render/Skinning.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/render/Skinning.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -1,18 +1,18 @@
-#include "FontFixture.h"
-#include "ImageFixtures.h"
-#include "RenderSupport.h"
+#include "engine/render/FontFixture.h"
+#include "engine/render/ImageFixtures.h"
+#include "engine/render/RenderSupport.h"
 
-#include "app/GlobalSettings.h"
-#include "render/DrawContext.h"
-#include "render/DrawProxy.h"
-#include "render/ImmediateMode.h"
-#include "render/MaterialState.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "render/TextField.h"
-#include "render/Bitmap.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/render/TextField.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -390,8 +390,8 @@ TEST(TextField, DrawsItsLettersInTheirColours)
     theTextFont = saved;
 }
 
-#include "render/DrawModel.h"
-#include "scene/Node.h"
+#include "engine/render/DrawModel.h"
+#include "engine/scene/Node.h"
 
 namespace
 {

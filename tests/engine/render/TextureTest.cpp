@@ -1,8 +1,8 @@
-#include "anim/FloatCtrlActorTimeWrapper.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "render/Texture.h"
-#include "scene/Pivot.h"
+#include "engine/anim/FloatCtrlActorTimeWrapper.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Pivot.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 // Compiled tri-sets beyond the mesh drawing: instanced bodies, the skinning
 // input built beside the lists, and the null handle.
-#include "RenderSupport.h"
+#include "engine/render/RenderSupport.h"
 
-#include "render/TriSet.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
+#include "engine/render/TriSet.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

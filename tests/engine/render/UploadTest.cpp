@@ -1,5 +1,5 @@
-#include "render/Bitmap.h"
-#include "render/GCTexture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/GCTexture.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Billboards turning towards the camera, and the animated billboards'
 // proxies, targets and manager.
-#include "core/Cloner.h"
-#include "render/DrawContext.h"
-#include "scene/Billboard.h"
-#include "scene/Observer.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Observer.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

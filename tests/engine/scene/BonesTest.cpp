@@ -1,11 +1,11 @@
 // Bone reordering and bone splitting of skinned meshes.
-#include "scene/BoneReorder.h"
-#include "scene/BoneSplitter.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/PhyTriMesh.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/scene/BoneReorder.h"
+#include "engine/scene/BoneSplitter.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/PhyTriMesh.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
 #include <array>

@@ -78,5 +78,5 @@ TEST(DemoArcsLevel, ArcsCrackleAndTheCountdownRuns)
     EXPECT_EQ(order, "SNANANGS");
     ASSERT_EQ(runDemo("demoarcs2", "levels\\arcs", 240, shots, "", runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"arcs_crackle_frame", "arcs_steady_frame", "arcs_go_frame", "arcs_restored_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

@@ -1,13 +1,13 @@
 // The demo disc's walking course ("levels/course"), played from the remote
-// script tests/scene/data/course_input.pads: the hero walks up the ramp,
+// script tests/engine/scene/data/course_input.pads: the hero walks up the ramp,
 // drops off the ledge, crosses the step, slides along the wall, rides the
 // moving platform and walks into the pool. Its contacts reach its script in
 // order, and two runs give the same frames. From
-// tests/scene/data/course_yard_input.pads it turns into the side yard
+// tests/engine/scene/data/course_yard_input.pads it turns into the side yard
 // instead and rides the spring trunk over the gem, which it collects. From
-// tests/scene/data/course_yard_full_input.pads it pushes the yard's crate,
+// tests/engine/scene/data/course_yard_full_input.pads it pushes the yard's crate,
 // lets go, rides the trunk over the gem and hangs from the ledge. From
-// tests/scene/data/course_fall_input.pads it walks off the course's side and
+// tests/engine/scene/data/course_fall_input.pads it walks off the course's side and
 // the level starts again.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -32,12 +32,12 @@ std::vector<std::string> courseLines(const std::string& log)
 }
 
 // Two runs of the course level from the input script `pads` (under
-// tests/scene/data): the hero script's lines in `expected` order, the same
+// tests/engine/scene/data): the hero script's lines in `expected` order, the same
 // in both runs, and the shots equal to the references.
 void playCourse(const char* tag, const char* pads, int frames, const std::vector<int>& shots,
                 const std::vector<std::string>& references, const std::vector<std::string>& expected)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/" + pads + "'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/" + pads + "'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
@@ -49,7 +49,7 @@ void playCourse(const char* tag, const char* pads, int frames, const std::vector
     }
     EXPECT_EQ(courseLines(runs[0].log()), expected);
     EXPECT_EQ(courseLines(runs[1].log()), expected);
-    expectDemoFrames(runs[0], runs[1], references, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], references, "tests/engine/scene/data");
 }
 } // namespace
 
@@ -120,7 +120,7 @@ TEST(DemoCourse, TheHeroPushesTheCrateRidesTheTrunkAndHangsFromTheLedge)
                expected);
 }
 
-// A fall off the course's side, from tests/scene/data/course_fall_input.pads:
+// A fall off the course's side, from tests/engine/scene/data/course_fall_input.pads:
 //   course_fall_edge_frame.png (frame 145): the follow camera behind the
 //     hero at the course's edge, the side yard beyond the gap;
 //   course_fall_restart_frame.png (frame 219): the level started again, the

@@ -84,5 +84,5 @@ TEST(DemoDressage, RemoteGesturesPerformTheJudgesSymbols)
     expectDemoFrames(runs[0], runs[1],
                      {"dressage_waiting_frame", "dressage_performed_frame", "dressage_swing_frame",
                       "dressage_failed_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

@@ -30,7 +30,7 @@ TEST(DemoEffects, ParticleEffectsRunAndTheSpinnerPlaysTheBurst)
     ASSERT_EQ(runDemo("demoeffects", "levels\\effects", 184, shots, "-wav='{dir}/out.wav'", runs[0]), "");
     ASSERT_EQ(runDemo("demoeffects2", "levels\\effects", 184, shots, "", runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"effects_running_frame", "effects_burst_frame", "effects_fader_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 
     const std::vector<int> peaks = wavPeaksPerTenth(runs[0].dir + "/out.wav");
     ASSERT_GE(peaks.size(), 10u) << "the sound file is short";

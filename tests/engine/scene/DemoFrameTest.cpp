@@ -20,7 +20,7 @@ const int kBloomHalo = 10;
 // What the bloom adds back over a shadowed pixel, at most.
 const int kShadowBloom = 32;
 
-const char* const kData = "tests/scene/data";
+const char* const kData = "tests/engine/scene/data";
 } // namespace
 
 // Frame 2 (demo_frame.png): the gallery from its camera, above and in front
@@ -125,7 +125,7 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
     EXPECT_TRUE(orange(late, 290, 330) && orange(late, 280, 305));
 }
 
-// The scripted actors answer the player's remote (tests/scene/data/
+// The scripted actors answer the player's remote (tests/engine/scene/data/
 // demo_input.pads): the stick pushed far from frame 5 speeds the slow
 // spinner up, A at frame 15 rings the bell before the spinner does, and a
 // shake at frame 40 makes the looker look round long before its while is
@@ -134,7 +134,7 @@ TEST(DemoFrame, TheScriptedActorsTurnAsTheirScriptsSay)
 // all three have answered, is the reference.
 TEST(DemoFrame, TheScriptedActorsAnswerThePlayersRemote)
 {
-    const std::string pads = "-pads='" + sourceDir() + "/tests/scene/data/demo_input.pads'";
+    const std::string pads = "-pads='" + sourceDir() + "/tests/engine/scene/data/demo_input.pads'";
     const std::vector<int> shots = {14, 28, 50};
     DemoRun input, again, none;
     ASSERT_EQ(runDemo("demoinput", "", 51, shots, pads, input), "");

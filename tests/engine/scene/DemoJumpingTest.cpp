@@ -39,7 +39,7 @@ TEST(DemoJumping, TheHorseClearsTheFirstObstacle)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demojumping_b", "levels\\jumping", 250, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"jumping_takeoff_frame", "jumping_bar_frame", "jumping_landing_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }
 
 TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
@@ -60,5 +60,5 @@ TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
     for (const char* line : {"jumping: bar knocked", "jumping: bar hitGround"})
         EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << line;
     ASSERT_EQ(runDemo("demojumping_knock_b", "levels\\jumping", 270, shots, options, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"jumping_knock_falling_frame", "jumping_knock_down_frame"}, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], {"jumping_knock_falling_frame", "jumping_knock_down_frame"}, "tests/engine/scene/data");
 }

@@ -26,7 +26,7 @@
 TEST(DemoLookAt, HeadsNecksAndTheVaneTurn)
 {
     const std::vector<int> shots = {60, 150, 240};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/lookat_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/lookat_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demolookat_a", "levels\\lookat", 241, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
@@ -34,5 +34,5 @@ TEST(DemoLookAt, HeadsNecksAndTheVaneTurn)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demolookat_b", "levels\\lookat", 241, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"lookat_walk_frame", "lookat_bell_frame", "lookat_trot_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

@@ -50,7 +50,7 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     EXPECT_EQ(countOf(text, "meadow: groom reached its stall"), 2) << text;
     ASSERT_EQ(runDemo("demomeadow_b", "levels\\meadow", 620, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"meadow_drive_frame", "meadow_gate_frame", "meadow_paddock_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
     // Inside the pond's outline in every shot.
     const std::vector<std::vector<unsigned char>>& shot = runs[0].frames;
     int changed = 0;

@@ -1,5 +1,5 @@
 // The demo disc's mounting level ("levels/mount"), played from the remote
-// script tests/scene/data/mount_input.pads: the rider, an actor of its own
+// script tests/engine/scene/data/mount_input.pads: the rider, an actor of its own
 // linked to the horse through its parent listener, walks to the horse's
 // side, climbs on inside the mount clip's window, rides while the stick
 // walks the horse, gets off onto the step inside the dismount window, jumps
@@ -24,7 +24,7 @@
 
 TEST(DemoMount, TheRiderMountsRidesDismountsAndJumpsOffTheStep)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/mount_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/mount_input.pads'";
     const std::vector<int> shots = {60, 145, 300, 340, 460, 540};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demomount_a", "levels\\mount", 541, shots, options, runs[0]), "");
@@ -47,5 +47,5 @@ TEST(DemoMount, TheRiderMountsRidesDismountsAndJumpsOffTheStep)
     expectDemoFrames(runs[0], runs[1],
                      {"mount_walk_frame", "mount_climb_frame", "mount_ride_frame", "mount_dismount_frame",
                       "mount_jump_frame", "mount_landed_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

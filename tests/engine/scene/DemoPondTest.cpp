@@ -46,5 +46,5 @@ TEST(DemoPond, SkyWeatherRingsRibbonAndArcsRunTheSameTwice)
         EXPECT_LT(peaks[i], peaks[i - 1]) << "the hidden rain does not die away at tenth " << i;
     EXPECT_LT(peaks[44], 300);
     ASSERT_EQ(runDemo("demopond2", "levels\\pond", 271, shots, "", runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"pond_snow_frame", "pond_rain_frame", "pond_tint_frame"}, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], {"pond_snow_frame", "pond_rain_frame", "pond_tint_frame"}, "tests/engine/scene/data");
 }

@@ -18,12 +18,12 @@
 TEST(DemoRidingCamera, TheRidingCameraFollowsTheHorsePastTheWall)
 {
     const std::vector<int> shots = {100, 420, 575};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/riding_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/riding_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoridingcam_a", "levels\\ridingcam", 576, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
     for (const char* line : {"ridingcam: riding camera", "ridingcam: gallop"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demoridingcam_b", "levels\\ridingcam", 576, shots, options, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"ridingcam_paddock_frame", "ridingcam_wall_frame", "ridingcam_gallop_frame"}, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], {"ridingcam_paddock_frame", "ridingcam_wall_frame", "ridingcam_gallop_frame"}, "tests/engine/scene/data");
 }

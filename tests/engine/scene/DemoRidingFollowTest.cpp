@@ -20,12 +20,12 @@
 TEST(DemoRidingFollow, TheFollowCameraKeepsBehindTheHorseOverTheTerrace)
 {
     const std::vector<int> shots = {330, 450, 575};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/riding_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/riding_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoridingfollow_a", "levels\\ridingfollow", 576, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
     for (const char* line : {"ridingfollow: follow camera", "ridingfollow: gallop"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demoridingfollow_b", "levels\\ridingfollow", 576, shots, options, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"ridingfollow_ramp_frame", "ridingfollow_top_frame", "ridingfollow_drop_frame"}, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], {"ridingfollow_ramp_frame", "ridingfollow_top_frame", "ridingfollow_drop_frame"}, "tests/engine/scene/data");
 }

@@ -34,5 +34,5 @@ TEST(DemoRidingProps, TheOpeningShotBlendsToTheRidingCameraAndTheHorsePushesTheB
     EXPECT_GT(std::strtof(log.c_str() + at + 34, nullptr), 10.0f) << log.substr(at);
     ASSERT_EQ(runDemo("demoridingprops_b", "levels\\ridingprops", 401, shots, "", runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"ridingprops_opening_frame", "ridingprops_blend_frame", "ridingprops_push_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

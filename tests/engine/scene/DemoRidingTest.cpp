@@ -31,10 +31,10 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
     const char* const references[3] = {"riding_blend_start_frame", "riding_blend_middle_frame",
                                        "riding_blend_end_frame"};
     for (size_t k = 0; k < 3; ++k)
-        expectDemoReference(run, k, references[k], "tests/scene/data");
+        expectDemoReference(run, k, references[k], "tests/engine/scene/data");
 }
 
-// The horse ridden by an input script (tests/scene/data/riding_input.pads): up on the cross raises the pace
+// The horse ridden by an input script (tests/engine/scene/data/riding_input.pads): up on the cross raises the pace
 // (walk, trot, canter, gallop), the stick turns it left during the canter.
 // Each pace writes the horse's speed to the log 80 frames after it begins
 // (its `after` block, which would still run after the pace was left, so it
@@ -47,7 +47,7 @@ TEST(DemoRiding, TheHorseStandsOnTheSlopeWhileTheCameraBlends)
 //   riding_run_gallop_frame.png: the gallop, far up the slope.
 TEST(DemoRiding, TheHorseIsRiddenThroughItsPacesByAnInputScript)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/riding_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/riding_input.pads'";
     const std::vector<int> shots = {250, 400, 529};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoridingrun_a", "levels\\riding", 530, shots, options, runs[0]), "");
@@ -68,5 +68,5 @@ TEST(DemoRiding, TheHorseIsRiddenThroughItsPacesByAnInputScript)
     }
     ASSERT_EQ(runDemo("demoridingrun_b", "levels\\riding", 530, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"riding_run_walk_frame", "riding_run_turn_frame", "riding_run_gallop_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

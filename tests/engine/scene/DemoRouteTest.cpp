@@ -30,7 +30,7 @@
 TEST(DemoRoute, WalkerCartAndLedgeHero)
 {
     const std::vector<int> shots = {100, 300, 450};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/route_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/route_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoroute_a", "levels\\route", 460, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
@@ -43,5 +43,5 @@ TEST(DemoRoute, WalkerCartAndLedgeHero)
     ASSERT_EQ(runDemo("demoroute_b", "levels\\route", 460, shots, options, runs[1]), "");
     EXPECT_NE(runs[1].log().find("route: percent 0.500000"), std::string::npos) << runs[1].log();
     expectDemoFrames(runs[0], runs[1], {"route_walk_frame", "route_wall_frame", "route_restart_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

@@ -41,8 +41,8 @@ TEST(DemoScreenFx, TheLevelsLightsFollowTheTimeOfDayThenTheShow)
     ASSERT_EQ(runDemo("demoscreenfxday", "levels\\screenfx", 181, {180}, "-day", day), "");
     expectDemoFrames(runs[0], runs[1],
                      {"screenfx_dawn_frame", "screenfx_midday_frame", "screenfx_glow_frame", "screenfx_effect_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
     // Under "-day" the time stands at midday: the light does not change.
     EXPECT_NE(runs[0].frames[0], day.frames[0]) << "-day shows dawn";
-    expectDemoReference(day, 0, "screenfx_forced_day_frame", "tests/scene/data");
+    expectDemoReference(day, 0, "screenfx_forced_day_frame", "tests/engine/scene/data");
 }

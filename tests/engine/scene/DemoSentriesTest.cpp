@@ -23,7 +23,7 @@
 TEST(DemoSentries, SentryTurnsLampsLightFishScatter)
 {
     const std::vector<int> shots = {120, 240, 360};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/sentries_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/sentries_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demosentries_a", "levels\\sentries", 361, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
@@ -33,5 +33,5 @@ TEST(DemoSentries, SentryTurnsLampsLightFishScatter)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     ASSERT_EQ(runDemo("demosentries_b", "levels\\sentries", 361, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"sentries_walk_frame", "sentries_near_frame", "sentries_pond_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

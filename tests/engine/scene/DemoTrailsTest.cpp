@@ -25,5 +25,5 @@ TEST(DemoTrails, SparksGhostsAndTrailsRunAndTwoRunsAgree)
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(runDemo(run == 0 ? "demotrails" : "demotrails2", "levels\\trails", 101, shots, "", runs[run]), "");
     expectDemoFrames(runs[0], runs[1], {"trails_bolt_frame", "trails_ghosts_frame", "trails_sparks_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

@@ -55,5 +55,5 @@ TEST(DemoTraining, StarsArrowsAndARivalOnTheTrainingCourse)
     EXPECT_EQ(countOf(log, "training: rival finished"), 1) << log;
     ASSERT_EQ(runDemo("demotraining_b", "levels\\training", 520, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"training_stars_frame", "training_row_frame", "training_finish_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

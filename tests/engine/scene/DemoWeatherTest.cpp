@@ -30,5 +30,5 @@ TEST(DemoWeather, SnowAndRainFallRoundTheCameraWithTheRainLoop)
     for (size_t i = 0; i < 28; ++i)
         EXPECT_GT(peaks[i], 1000) << "the rain is silent at tenth " << i;
     ASSERT_EQ(runDemo("demoweather2", "levels\\weather", 181, shots, "", runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"weather_snow_frame", "weather_rain_frame"}, "tests/scene/data");
+    expectDemoFrames(runs[0], runs[1], {"weather_snow_frame", "weather_rain_frame"}, "tests/engine/scene/data");
 }

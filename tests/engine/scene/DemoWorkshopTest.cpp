@@ -33,7 +33,7 @@
 TEST(DemoWorkshop, PointerLinkWindAndTicks)
 {
     const std::vector<int> shots = {60, 90, 120, 304, 500};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/workshop_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/workshop_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoworkshop_a", "levels\\workshop", 501, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
@@ -57,5 +57,5 @@ TEST(DemoWorkshop, PointerLinkWindAndTicks)
     expectDemoFrames(runs[0], runs[1],
                      {"workshop_pointer_frame", "workshop_blink_frame", "workshop_lit_frame", "workshop_flight_frame",
                       "workshop_wind_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

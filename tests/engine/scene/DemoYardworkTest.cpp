@@ -33,7 +33,7 @@
 TEST(DemoYardwork, LampsChicksEffectsLanternStarAndWatchman)
 {
     const std::vector<int> shots = {60, 160, 320, 450};
-    const std::string options = "-pads='" + sourceDir() + "/tests/scene/data/yardwork_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/scene/data/yardwork_input.pads'";
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demoyardwork_a", "levels\\yardwork", 451, shots, options, runs[0]), "");
     const std::string log = runs[0].log();
@@ -46,5 +46,5 @@ TEST(DemoYardwork, LampsChicksEffectsLanternStarAndWatchman)
     ASSERT_EQ(runDemo("demoyardwork_b", "levels\\yardwork", 451, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1],
                      {"yardwork_lamps_frame", "yardwork_pond_frame", "yardwork_wall_frame", "yardwork_late_frame"},
-                     "tests/scene/data");
+                     "tests/engine/scene/data");
 }

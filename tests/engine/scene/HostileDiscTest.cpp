@@ -3,7 +3,7 @@
 #include "support/HostileInputs.h"
 #include "support/TestSupport.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,14 +1,14 @@
-#include "core/EnumMsg.h"
+#include "engine/core/EnumMsg.h"
 #include "game/shell/LevelList.h"
-#include "net/NetMgr.h"
-#include "render/DrawContext.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "script/classes/StaticPool.h"
+#include "game/net/NetMgr.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/classes/StaticPool.h"
 #include "support/TestSupport.h"
-#include "tools/MeshInstanceMgr.h"
+#include "game/tools/MeshInstanceMgr.h"
 
 #include <vector>
 

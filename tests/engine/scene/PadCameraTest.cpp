@@ -1,6 +1,6 @@
 // The free pad camera flies its observer from the active pad: here a pad of
 // the test's own stands behind the camera's hooks.
-#include "scene/PadCamera.h"
+#include "engine/scene/PadCamera.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "core/Box.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/core/Box.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "core/Archive.h"
-#include "scene/SRP.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/SRP.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

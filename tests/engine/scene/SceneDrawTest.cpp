@@ -1,8 +1,8 @@
-#include "core/KeyToggles.h"
-#include "core/DebugShapes.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 #include <string>

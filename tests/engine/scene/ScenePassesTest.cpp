@@ -1,18 +1,18 @@
 // The whole-subtree passes of a loaded tree: scene compilation's order and
 // colours, collision switches, triangle counts, the texture-coordinate passes
 // and the node utilities.
-#include "anim/Ctrl.h"
-#include "core/Cloner.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/Texture.h"
-#include "scene/Light.h"
-#include "scene/NodeUtil.h"
-#include "scene/ScenePasses.h"
-#include "scene/TexCoordNormalize.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/NodeUtil.h"
+#include "engine/scene/ScenePasses.h"
+#include "engine/scene/TexCoordNormalize.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 // The scene root: current scene, archive form at every version gate, discard,
 // loading cross-referenced scenes; the collision and visibility managers.
-#include "collision/ALBox.h"
+#include "engine/collision/ALBox.h"
 #include "platform/disc/disc.h"
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 #include "support/ArchiveSupport.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"

@@ -1,16 +1,16 @@
 // Groups, static switches, transforms and pivots: the update protocol, the
 // draw culling of groups, bounds, messages, pivots' clocks and tracks.
-#include "app/Application.h"
-#include "core/KeyToggles.h"
-#include "core/Cloner.h"
-#include "core/Msg.h"
-#include "render/DrawContext.h"
-#include "scene/Observer.h"
-#include "scene/Pivot.h"
-#include "scene/Traverse.h"
-#include "core/FloatPair.h"
-#include "core/String2.h"
-#include "sound/SndEmiter.h"
+#include "engine/app/Application.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Traverse.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/String2.h"
+#include "game/sound/SndEmiter.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 // Plane and box meshes built in code, the analytic cylinder and sphere nodes,
 // the forest and the text dump of meshes.
-#include "collision/IsectAction.h"
-#include "core/Cloner.h"
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/Forest.h"
-#include "scene/MeshDump.h"
-#include "scene/Scene.h"
-#include "scene/egeo.h"
+#include "engine/collision/IsectAction.h"
+#include "engine/core/Cloner.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Forest.h"
+#include "engine/scene/MeshDump.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/egeo.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

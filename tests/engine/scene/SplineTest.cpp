@@ -1,11 +1,11 @@
 // Bézier paths: evaluation and its continuation past the ends, the archive
 // order of the control points, moving along a path by a distance, the nearest
 // parameter, the knot passed, and the controller that follows a path.
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Traversal verdicts, node searches, subtree switches and the upward queries.
-#include "core/Msg.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 #include "support/TestSupport.h"
 
 #include <string>

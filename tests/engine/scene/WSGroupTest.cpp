@@ -1,17 +1,17 @@
 // World-space batching: the sort key, the fixed buffers' limits, the order in
 // which batched meshes draw (sorted in the first pass, second-pass meshes at
 // the start of the second), and tree order with the debug key 'R'.
-#include "core/KeyToggles.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/GCTexture.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/WSGroup.h"
-#include "scene/egeo.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/GCTexture.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/WSGroup.h"
+#include "engine/scene/egeo.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,14 +1,14 @@
 // Zones run their enter and leave tables as script actors of their class come
 // and go; touch sensors turn contact messages climbing the tree into actions.
-#include "core/Cloner.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Scene.h"
-#include "scene/TouchSensor.h"
-#include "scene/Transform.h"
-#include "scene/Zone.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TouchSensor.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Zone.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

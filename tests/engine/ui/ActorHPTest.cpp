@@ -1,11 +1,11 @@
 // The bar over an actor: its quads, its value and its fading.
-#include "HudPictures.h"
-#include "UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "scene/Billboard.h"
-#include "scene/TriMesh.h"
-#include "ui/ActorHP.h"
-#include "ui/UIGauges.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/ui/ActorHP.h"
+#include "engine/ui/UIGauges.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 // The credits screen shown by a scripted actor: the lines from the language
 // table, how titles and subtitles are drawn, the fade in and out, and the
 // "finished" its script hears.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "core/lang.h"
-#include "render/ImmediateMode.h"
-#include "ui/Credits.h"
-#include "ui/UIArrayArea.h"
+#include "engine/core/lang.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/ui/Credits.h"
+#include "engine/ui/UIArrayArea.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The demo disc's dialogs level ("levels/dialogs": the gallery under a hero
 // that shows the code-built screens) played under button control on
-// tests/ui/data/dialogs_input.pads: the info box opens with its question, a
+// tests/engine/ui/data/dialogs_input.pads: the info box opens with its question, a
 // line and three options; the stick steps to the third option and A chooses
 // it; the box fades out, the credits roll from the English language table
 // and A cuts them short. The hero script writes the option it heard and the
@@ -29,7 +29,7 @@
 //     480 and faded out: the gallery alone.
 TEST(DemoDialogs, TheBoxsThirdOptionThenTheCreditsOnThePad)
 {
-    const std::string options = "-usebuttons -pads='" + sourceDir() + "/tests/ui/data/dialogs_input.pads'";
+    const std::string options = "-usebuttons -pads='" + sourceDir() + "/tests/engine/ui/data/dialogs_input.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
@@ -47,5 +47,5 @@ TEST(DemoDialogs, TheBoxsThirdOptionThenTheCreditsOnThePad)
     }
     expectDemoFrames(runs[0], runs[1],
                      {"dialogs_box_frame", "dialogs_option_frame", "dialogs_credits_frame", "dialogs_done_frame"},
-                     "tests/ui/data");
+                     "tests/engine/ui/data");
 }

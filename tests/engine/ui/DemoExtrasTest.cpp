@@ -1,6 +1,6 @@
 // The demo disc's extras level ("levels/extras": the gallery under a hero
 // with an info box and a list screen) played on
-// tests/ui/data/extras_input.pads: the info box shows the picture and the
+// tests/engine/ui/data/extras_input.pads: the info box shows the picture and the
 // icon its script names through texture storages; A accepts it and the
 // script closes it; the list screen fades in beside a patch of sparkles from
 // a particle asset; the pointer holds A on the scroll control's down arrow
@@ -29,7 +29,7 @@
 //     at its bottom; the sparkles at other places.
 TEST(DemoExtras, APictureInTheBoxThenTheListScrolledBesideTheSparkles)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/ui/data/extras_input.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/engine/ui/data/extras_input.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
@@ -45,5 +45,5 @@ TEST(DemoExtras, APictureInTheBoxThenTheListScrolledBesideTheSparkles)
         EXPECT_LT(accept, scroll);
     }
     expectDemoFrames(runs[0], runs[1], {"extras_box_frame", "extras_list_frame", "extras_scrolled_frame"},
-                     "tests/ui/data");
+                     "tests/engine/ui/data");
 }

@@ -27,5 +27,5 @@ TEST(DemoHud, CounterAndRadarFollowTheLevel)
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(runDemo(run == 0 ? "demohud" : "demohud2", "levels\\hud", 271, shots, "", runs[run]), "");
-    expectDemoFrames(runs[0], runs[1], {"hud_rim_frame", "hud_inside_frame"}, "tests/ui/data");
+    expectDemoFrames(runs[0], runs[1], {"hud_rim_frame", "hud_inside_frame"}, "tests/engine/ui/data");
 }

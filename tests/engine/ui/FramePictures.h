@@ -2,7 +2,7 @@
 // onto a test disc (as TGA and in the archived form the game reads).
 #pragma once
 
-#include "HudPictures.h"
+#include "engine/ui/HudPictures.h"
 
 #include <cstdio>
 

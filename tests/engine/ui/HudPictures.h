@@ -2,11 +2,11 @@
 // TGA and its archived form, which the game reads by default.
 #pragma once
 
-#include "core/Archive.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
+#include "engine/core/Archive.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 // Nickname labels over actors and the console colour gadget.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "render/TextField.h"
-#include "scene/Transform.h"
-#include "ui/NicknameGadgets.h"
+#include "engine/render/TextField.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/NicknameGadgets.h"
 
 #include <cmath>
 

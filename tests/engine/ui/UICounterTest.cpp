@@ -1,8 +1,8 @@
 // The HUD counter on a layout of its own, driven by a script actor.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "ui/UICounter.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UICounter.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 

@@ -2,20 +2,20 @@
 // scene's passes around it: what counts as a cover and what does not, the
 // last cover in drawing order winning, and the draws left out until the
 // cover draws (or until the passes end when it never does).
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
 #include "platform/gfx/gfxDiscard.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "scene/SceneCover.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UICover.h"
-#include "ui/UIDrawer.h"
-#include "ui/UIFactory.h"
-#include "ui/UIImage.h"
-#include "ui/UIManager.h"
-#include "ui/Ortho2D.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/SceneCover.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UICover.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIFactory.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <functional>
 

@@ -2,26 +2,26 @@
 // the builder wrote; the loading screen holds what the game's loading screen
 // relies on, and drawn in an overlay at frames 0, 15 and 30 of its "show"
 // effect it matches the reference pictures kept beside this test.
-#include "app/FileHandlers.h"
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/WeakPtrTable.h"
-#include "core/XmlSerializer.h"
-#include "core/lang.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/WeakPtrTable.h"
+#include "engine/core/XmlSerializer.h"
+#include "engine/core/lang.h"
 #include "platform/disc/disc.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
-#include "ui/Ortho2D.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UIPackage.h"
-#include "ui/UIXrefNode.h"
+#include "engine/ui/Ortho2D.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIPackage.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cctype>
 #include <fstream>
@@ -169,7 +169,7 @@ TEST_F(UIDemoTest, TheLoadingScreenShowsFrameByFrame)
         overlay->innerDraw(dc);
         dc->endFrame();
         const std::string name = "loading_show_" + std::to_string(at);
-        EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/ui/data/" + name + ".png",
+        EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/engine/ui/data/" + name + ".png",
                              binaryDir() + "/ui_actual/" + name + ".png"),
                   "")
             << name;

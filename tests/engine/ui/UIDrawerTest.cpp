@@ -1,23 +1,23 @@
 // The drawer's order and thresholds, its cursor, tooltips, rumble and
 // loading-screen hook; the manager's overlay, groups, fade and aspect; the
 // button's size, selection growth and text placement.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "core/String2.h"
-#include "render/Bitmap.h"
-#include "render/Texture.h"
-#include "render/DrawContext.h"
-#include "render/ImageLoad.h"
-#include "app/Startup.h"
-#include "scene/Environment.h"
-#include "scene/Group.h"
-#include "scene/MPGame.h"
-#include "script/gadgets/Vibrate.h"
-#include "script/actor/Actor.h"
-#include "ui/Ortho2D.h"
-#include "ui/UIManager.h"
+#include "engine/core/String2.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Texture.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/app/Startup.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/gadgets/Vibrate.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/Ortho2D.h"
+#include "engine/ui/UIManager.h"
 
-#include "render/ImmediateMode.h"
+#include "engine/render/ImmediateMode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,19 +1,19 @@
 // The pieces screens build in code: the nine-sliced frame, the big and small
 // frames with their show and reset effects, the ready-made effects and the
 // anchored info texts.
-#include "FramePictures.h"
-#include "UIScreenWorld.h"
+#include "engine/ui/FramePictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "render/Bitmap.h"
-#include "render/Font.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Texture.h"
 #include "support/TestSupport.h"
-#include "ui/UIEffects.h"
-#include "ui/UIFactory.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIFactory.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <string>
 

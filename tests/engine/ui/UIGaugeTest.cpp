@@ -1,8 +1,8 @@
 // Gauge modifiers rewriting their geo sets.
-#include "core/Cloner.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Cloner.h"
+#include "engine/scene/GeoSet.h"
 #include "support/TestSupport.h"
-#include "ui/UIGauges.h"
+#include "engine/ui/UIGauges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The info box shown by a scripted actor: the layout of its queue (texts,
 // options, lines, an icon), choosing with the pointer, accepting, closing,
 // and what its script hears.
-#include "FramePictures.h"
-#include "UIScreenWorld.h"
+#include "engine/ui/FramePictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "render/TextureStorage.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIImage.h"
-#include "ui/UIInfobox.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureStorage.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIInfobox.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstring>
 

@@ -1,19 +1,19 @@
 // UI nodes laid out by alignment, pivot, scale and maximum space; containers
 // with floating cells; image nodes drawing their picture as one sprite whose
 // corners and texture window the immediate-mode trace sees.
-#include "app/Startup.h"
-#include "core/Matrix.h"
-#include "render/DrawContext.h"
-#include "render/ImageLoad.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
-#include "render/Sprite2D.h"
-#include "render/Texture.h"
+#include "engine/app/Startup.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/Sprite2D.h"
+#include "engine/render/Texture.h"
 #include "support/TestSupport.h"
-#include "core/EditorOptions.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
+#include "engine/core/EditorOptions.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
 
 #include <cmath>
 #include <vector>

@@ -1,13 +1,13 @@
 // The radar on a level folder with a 256 x 256 map of the square [0,1000]².
-#include "HudPictures.h"
-#include "UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "core/MathFuncs.h"
-#include "scene/Transform.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIImage.h"
-#include "ui/UIRadar.h"
-#include "ui/UIXrefNode.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRadar.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cmath>
 

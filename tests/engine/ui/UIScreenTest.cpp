@@ -1,10 +1,10 @@
 // Screens shown by a scripted actor: the restart effect's end, effect
 // records and queues, lookups and their errors, and the input check with
 // the pointer, the pad, key links, locking and menu sounds.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "ui/UIEffect.h"
-#include "ui/UINode.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UINode.h"
 
 namespace
 {

@@ -4,26 +4,26 @@
 // program's own.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/FileHandlers.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Msg.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
 #include "platform/disc/disc.h"
-#include "render/Font.h"
-#include "render/Ortho.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "script/classes/State.h"
+#include "engine/render/Font.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/classes/State.h"
 #include "support/TestSupport.h"
-#include "ui/UIAsset.h"
-#include "ui/UIButton.h"
-#include "ui/UIDrawer.h"
-#include "ui/UIPackage.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIDrawer.h"
+#include "engine/ui/UIPackage.h"
+#include "engine/ui/UIRoot.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // The scroll control in a layout shown by a scripted actor's screen: the
 // arrows' places and cuts as drawn, and the container moved by the pointer
 // on them while the control is pressed, within its bounds.
-#include "HudPictures.h"
-#include "UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "render/ImmediateMode.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIScroll.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIScroll.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // Text areas laid out with the built-in text font, and the effects that
 // animate nodes: the time model, the curves, the composites and the
 // property effects.
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
 #include "support/TestSupport.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffects.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffects.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 #include <string>

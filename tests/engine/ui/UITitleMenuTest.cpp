@@ -3,17 +3,17 @@
 // program's UI manager and drawer begun on the disc's cursor and tooltip
 // documents, the pointer and the pad under the test's hand; and the game
 // itself showing the menu over the demo level, driven by input scripts.
-#include "UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/LevelChanger.h"
-#include "script/classes/StaticPool.h"
-#include "sound/musicManager.h"
+#include "engine/script/classes/StaticPool.h"
+#include "game/sound/musicManager.h"
 #include "support/DemoRun.h"
 #include "support/FrameSupport.h"
-#include "script/gadgets/ScriptPackage.h"
-#include "ui/UIManager.h"
+#include "engine/script/gadgets/ScriptPackage.h"
+#include "engine/ui/UIManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -197,7 +197,7 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
     EXPECT_FALSE(w.screen()->isVisible());
 }
 
-// The game with the title menu over the gallery, on tests/ui/data/
+// The game with the title menu over the gallery, on tests/engine/ui/data/
 // title_menu.pads. Frame 50 (title_options_frame.png): the menu with its
 // picture, title and four buttons, the pointer on "options", which has grown
 // and glows, its tooltip open above the row of buttons (below it would hide
@@ -211,7 +211,7 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 // the right. Two runs give the same frames.
 TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuLeadsToTheJumpingCourse)
 {
-    const std::string pads = "-pads='" + sourceDir() + "/tests/ui/data/title_menu.pads'";
+    const std::string pads = "-pads='" + sourceDir() + "/tests/engine/ui/data/title_menu.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(runDemo(run == 0 ? "titlemenu" : "titlemenu2", kTitle, 101, {50, 60, 100}, pads, runs[run]), "");
@@ -220,7 +220,7 @@ TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuLeadsToTheJumping
     ASSERT_NE(start, std::string::npos) << log;
     EXPECT_NE(log.find("Loading level 'levels/jumping'...", start), std::string::npos) << log;
     expectDemoFrames(runs[0], runs[1], {"title_options_frame", "title_start_frame", "title_level_frame"},
-                     "tests/ui/data");
+                     "tests/engine/ui/data");
 }
 
 // Under button control the pad's B and A on the menu are "cancel" and
@@ -228,7 +228,7 @@ TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuLeadsToTheJumping
 // sent its script); A also presses the first button, "start".
 TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
 {
-    const std::string options = "-usebuttons -z9 -pads='" + sourceDir() + "/tests/ui/data/title_menu_buttons.pads'";
+    const std::string options = "-usebuttons -z9 -pads='" + sourceDir() + "/tests/engine/ui/data/title_menu_buttons.pads'";
     DemoRun run;
     ASSERT_EQ(runDemo("titlebuttons", kTitle, 40, {}, options, run), "");
     const std::string log = run.log();
@@ -242,7 +242,7 @@ TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
     EXPECT_LT(accept, start);
 }
 
-// The title's options and quit, on tests/ui/data/title_options.pads with a
+// The title's options and quit, on tests/engine/ui/data/title_options.pads with a
 // save folder of the run's own: A on "Options" opens the options screen over
 // the hidden title, A on "Music" switches the music off (frame 100,
 // title_options_screen_frame.png: the board with "Options", "Sound
@@ -254,10 +254,10 @@ TEST(UITitleMenuDemo, UnderButtonControlBAndAOnTheMenuAreCancelAndAccept)
 TEST(UITitleMenuDemo, OptionsSwitchTheMusicOffAndSaveItAndQuitEndsTheGame)
 {
     const std::string options = "-z9 -gfxstats='{dir}/stats.txt' -savedir='{dir}/save' -pads='" + sourceDir() +
-                                "/tests/ui/data/title_options.pads'";
+                                "/tests/engine/ui/data/title_options.pads'";
     DemoRun run;
     ASSERT_EQ(runDemo("titleoptions", kTitle, 400, {100}, options, run), "");
-    expectDemoReference(run, 0, "title_options_screen_frame", "tests/ui/data");
+    expectDemoReference(run, 0, "title_options_screen_frame", "tests/engine/ui/data");
     const std::string log = run.log();
     EXPECT_EQ(countOf(log, "musicManager: music volume 0.00\n"), 1) << log;
     EXPECT_EQ(countOf(log, "musicManager: effects volume"), 0) << log;

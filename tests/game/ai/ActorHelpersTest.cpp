@@ -1,11 +1,11 @@
 // Partners, the view cone, the observer of a player and whether an actor
 // is really shown.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "ai/ActorHelpers.h"
-#include "scene/Group.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
+#include "game/ai/enemies/ActorHelpers.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The AI package's registration at start-up: the sum of the class ids of the
 // package present in the program, once; its two global gadgets in the static
 // pool in order, reachable by name from a compiled script.
-#include "ai/AiPackage.h"
-#include "ai/GroupManager.h"
-#include "app/Registration.h"
-#include "core/Object.h"
-#include "script/classes/StaticPool.h"
-#include "script/support/CompileSupport.h"
+#include "game/ai/AiPackage.h"
+#include "game/ai/groups/GroupManager.h"
+#include "engine/app/Registration.h"
+#include "engine/core/Object.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include <gtest/gtest.h>
 

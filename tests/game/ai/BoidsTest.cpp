@@ -2,11 +2,11 @@
 // every step keeps, wrapping, the mate list, the separation of very near
 // mates, animation rates, the cases that do nothing, the guarded flight
 // term, the box that travels with its actor and the template name check.
-#include "SensingWorld.h"
+#include "game/ai/SensingWorld.h"
 
-#include "ai/Boids.h"
-#include "anim/Animate.h"
-#include "core/Random.h"
+#include "game/ai/enemies/Boids.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ std::string ambushLines(const std::string& log)
 
 TEST(DemoAmbush, EnemiesTakeTurnsRoundTheHero)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/ai/data/ambush_walk.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/ai/data/ambush_walk.pads'";
     DemoRun runs[2];
     std::string lines[2];
     for (int run = 0; run < 2; ++run)
@@ -73,5 +73,5 @@ TEST(DemoAmbush, EnemiesTakeTurnsRoundTheHero)
     EXPECT_GT(log.find("ambush: combatStarted\n"), in_);
     EXPECT_LT(log.find("ambush: combatStarted\n"), out);
     EXPECT_GT(log.find("ambush: combatFinished\n"), out);
-    expectDemoFrames(runs[0], runs[1], {"ambush_inside", "ambush_two_red", "ambush_after"}, "tests/ai/data");
+    expectDemoFrames(runs[0], runs[1], {"ambush_inside", "ambush_two_red", "ambush_after"}, "tests/game/ai/data");
 }

@@ -47,7 +47,7 @@ std::string companionLines(const std::string& log)
 
 TEST(DemoCompanions, TheCompanionsFollowTheHero)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/ai/data/companions_walk.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/ai/data/companions_walk.pads'";
     DemoRun runs[2];
     std::string lines[2];
     for (int run = 0; run < 2; ++run)
@@ -82,5 +82,5 @@ TEST(DemoCompanions, TheCompanionsFollowTheHero)
     EXPECT_EQ(runs[0].log().find("2nd tracker not found"), std::string::npos) << runs[0].log();
     expectDemoFrames(runs[0], runs[1], {"companions_ditch", "companions_pond", "companions_barrels", "companions_bone",
                                           "companions_bitten", "companions_enemy", "companions_marker"},
-                     "tests/ai/data");
+                     "tests/game/ai/data");
 }

@@ -43,5 +43,5 @@ TEST(DemoNavlab, GeneratesItsNavigationDataAndChecksItAgainstTheGround)
         else
             EXPECT_EQ(log.find("checkDistToCollision"), std::string::npos) << log;
     }
-    expectDemoFrames(runs[0], runs[1], {"navlab_frame"}, "tests/ai/data");
+    expectDemoFrames(runs[0], runs[1], {"navlab_frame"}, "tests/game/ai/data");
 }

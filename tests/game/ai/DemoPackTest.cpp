@@ -36,7 +36,7 @@ std::string packLines(const std::string& log)
 
 TEST(DemoPack, FlockFollowsTheHero)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/ai/data/pack_walk.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/ai/data/pack_walk.pads'";
     DemoRun runs[2];
     std::string lines[2];
     for (int run = 0; run < 2; ++run)
@@ -56,5 +56,5 @@ TEST(DemoPack, FlockFollowsTheHero)
     EXPECT_EQ(countOf(log, "pack: the jumper jumps\n"), 1) << log;
     EXPECT_EQ(countOf(log, "pack: groundReached\n"), 1) << log;
     EXPECT_GT(log.find("pack: groundReached\n"), log.find("pack: the jumper jumps\n"));
-    expectDemoFrames(runs[0], runs[1], {"pack_west", "pack_east", "pack_end"}, "tests/ai/data");
+    expectDemoFrames(runs[0], runs[1], {"pack_west", "pack_east", "pack_end"}, "tests/game/ai/data");
 }

@@ -1,5 +1,5 @@
 // The demo yard reads its navigation cache when it loads, and its gate lever,
-// pulled from the remote (tests/ai/data/yard_lever.pads), opens passage 1 of
+// pulled from the remote (tests/game/ai/data/yard_lever.pads), opens passage 1 of
 // the navigation world. The meshes never draw: the frames are the yard's.
 // Two runs give the same frames and the same navigation lines.
 //
@@ -15,7 +15,7 @@
 
 TEST(DemoYardNavi, TheLeverOpensTheGatePassage)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/ai/data/yard_lever.pads'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/ai/data/yard_lever.pads'";
     DemoRun runs[2];
     for (int run = 0; run < 2; ++run)
     {
@@ -32,5 +32,5 @@ TEST(DemoYardNavi, TheLeverOpensTheGatePassage)
         EXPECT_EQ(countOf(log, "theNaviWorld.setPassage("), 1);
         EXPECT_EQ(log.find("corrupt navigation cache"), std::string::npos);
     }
-    expectDemoFrames(runs[0], runs[1], {"yard_navi_frame"}, "tests/ai/data");
+    expectDemoFrames(runs[0], runs[1], {"yard_navi_frame"}, "tests/game/ai/data");
 }

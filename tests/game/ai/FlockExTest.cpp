@@ -1,10 +1,10 @@
 // The flock controller on a square mesh: enemies of one compiled script
 // with their group gadgets and eFlockEx, heroes in the player slots.
-#include "GroupWorld.h"
+#include "game/ai/GroupWorld.h"
 
-#include "ai/FlockEx.h"
-#include "core/MathFuncs.h"
-#include "scene/Spline.h"
+#include "game/ai/flock/FlockEx.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Spline.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The companion follower: its speed curve, the two places behind the
 // leader and which companion takes which, the view cone across the seam
 // and the heading line between the pair.
-#include "ai/FollowLeader.h"
+#include "game/ai/follow/FollowLeader.h"
 
 #include <gtest/gtest.h>
 
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <vector>

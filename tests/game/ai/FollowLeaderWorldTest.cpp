@@ -2,12 +2,12 @@
 // feet to its two places behind it, one on each side; the goto messages
 // move only a follower whose script is in its state "tracker", which then
 // reports its arrival.
-#include "GroupWorld.h"
+#include "game/ai/GroupWorld.h"
 
-#include "ai/FollowLeader.h"
-#include "collision/ALBox.h"
-#include "core/Box.h"
-#include "core/MathFuncs.h"
+#include "game/ai/follow/FollowLeader.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Box.h"
+#include "engine/core/MathFuncs.h"
 #include "game/physics/PushPhysics.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The boundary force field over the square's two triangles: triangle 0 is
 // (0,0) (1000,0) (1000,1000), its edges 0 (bottom) and 1 (right) are
 // boundaries and edge 2 (the diagonal) leads to triangle 1.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
 #include <gtest/gtest.h>
 

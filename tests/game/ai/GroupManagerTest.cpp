@@ -1,15 +1,15 @@
 // The group manager with its controller and info gadgets: semaphores from a
 // compiled enemy script, coin quotas and the coin step, positions round the
 // hero, the sharing of enemies between heroes, and the lifecycle.
-#include "GroupWorld.h"
+#include "game/ai/GroupWorld.h"
 
-#include "ai/BaseCtrl.h"
-#include "ai/FlockEx.h"
-#include "ai/NaviPoint.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/actor/GadgetIndex.h"
-#include "script/vm/Fnct.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "game/ai/flock/FlockEx.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/script/actor/GadgetIndex.h"
+#include "engine/script/vm/Fnct.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Places round the hero: the search's ring, its clearance from the hero and
 // from other enemies, thrown coins, the factory box, enemies on a mesh next
 // to the hero's, and free navigation points.
-#include "GroupWorld.h"
+#include "game/ai/GroupWorld.h"
 
-#include "ai/FlockEx.h"
-#include "ai/NaviPoint.h"
-#include "core/MathFuncs.h"
+#include "game/ai/flock/FlockEx.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/core/MathFuncs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,18 +6,18 @@
 // helpers and the manager's post-update, as the game's sub-step does.
 #pragma once
 
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "ai/GroupCtrl.h"
-#include "ai/GroupInfo.h"
-#include "ai/GroupManager.h"
-#include "ai/NaviMeshHelper.h"
-#include "anim/Animate.h"
-#include "core/Msg.h"
-#include "core/Random.h"
+#include "game/ai/groups/GroupCtrl.h"
+#include "game/ai/groups/GroupInfo.h"
+#include "game/ai/groups/GroupManager.h"
+#include "game/ai/navi/NaviMeshHelper.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Random.h"
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
-#include "script/support/CompileSupport.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include <string>
 #include <vector>

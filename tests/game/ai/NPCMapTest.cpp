@@ -1,17 +1,17 @@
 // The NPC map: its defaults and registration, the child order it keeps, its
 // archive record (round trip, old records, damaged records), its bound, its
 // intersection as a plain node and the debug view of its grid.
-#include "ai/NPCMap.h"
-#include "ai/NaviPoint.h"
-#include "app/Registration.h"
-#include "collision/ALBox.h"
-#include "collision/SphereIsect.h"
-#include "core/KeyToggles.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "scene/CylNode.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "game/ai/navi/NPCMap.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/app/Registration.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

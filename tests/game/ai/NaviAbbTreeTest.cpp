@@ -2,10 +2,10 @@
 // middle cut when a split puts everything on one side), localize at and
 // beyond the box, and the tree search against the linear one, also for a
 // tree deeper than the search stack.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "core/Random.h"
-#include "scene/GeoArray.h"
+#include "engine/core/Random.h"
+#include "engine/scene/GeoArray.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

@@ -2,13 +2,13 @@
 // scene under "#theNaviWorld", navigation points are filed under their
 // meshes, and damaged files stop with a text naming the file, never a read
 // past the data.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "ai/NaviPoint.h"
-#include "core/Archive.h"
-#include "core/FS.h"
+#include "game/ai/navi/NaviPoint.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
 #include "platform/disc/disc.h"
-#include "scene/GeoArray.h"
+#include "engine/scene/GeoArray.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 // fresh scene.
 #pragma once
 
-#include "ai/NaviWorld.h"
-#include "scene/Scene.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/scene/Scene.h"
 #include "shared/NaviCache.h"
 
 #include <gtest/gtest.h>

@@ -3,18 +3,18 @@
 // outline; portals; links placed on the meshes; the next-hop tables (the
 // heap search against the plain scan and a brute-force search); the limits
 // on untrusted geometry.
-#include "ai/AdjacencyGraph.h"
-#include "ai/NaviWorld.h"
-#include "app/MiscINI.h"
-#include "render/Material.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "game/ai/navi/AdjacencyGraph.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/app/MiscINI.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
 #include <gtest/gtest.h>
 

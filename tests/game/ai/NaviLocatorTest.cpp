@@ -1,9 +1,9 @@
 // The per-agent locator: it follows its agent across shared edges, clamps
 // where it may not go on, and passes positions through while not placed or
 // when its remembered point has left its triangle.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "ai/NaviLocator.h"
+#include "game/ai/navi/NaviLocator.h"
 #include "support/TestSupport.h"
 
 using ::testing::internal::CaptureStdout;

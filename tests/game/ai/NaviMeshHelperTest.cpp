@@ -1,11 +1,11 @@
 // The enemy's navigation mesh helper (the hero's distance from the boundary
 // of its triangle, the timer, the turns, the direction history, the begin
 // errors) and the camera-view tests the group manager shares with the flock.
-#include "GroupWorld.h"
+#include "game/ai/GroupWorld.h"
 
-#include "ai/FlockEx.h"
-#include "core/MathFuncs.h"
-#include "scene/Observer.h"
+#include "game/ai/flock/FlockEx.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Observer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Queries of the navigation world: clamping (the candidates of a triangle,
 // their ranking, the tree and linear searches), waypoints through corridors,
 // portals and springs, reachability, passages and the ground test.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "scene/GeoArray.h"
+#include "engine/scene/GeoArray.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

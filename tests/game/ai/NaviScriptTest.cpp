@@ -1,12 +1,12 @@
 // Scripts reach theNaviWorld by name: passages and the bits of clamping and
 // waypoint queries are set from a compiled script, and the start-up option
 // "-n2c" is taken by the world's class.
-#include "NaviFixtures.h"
+#include "game/ai/NaviFixtures.h"
 
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/classes/StaticPool.h"
-#include "script/support/CompileSupport.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/script/support/CompileSupport.h"
 
 TEST_F(NaviWorldTest, ScriptsSetPassagesAndBits)
 {

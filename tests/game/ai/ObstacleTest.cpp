@@ -1,8 +1,8 @@
 // Obstacles: built from an actor's fields, inside and side tests, the
 // escape point and the line-sphere crossing.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "ai/Obstacle.h"
+#include "game/ai/enemies/Obstacle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The enemy controllers: the hero tests, "rotate" and the turn limit, the
 // walking and the facing controllers, and a compiled enemy script that
 // declares them.
-#include "SensingWorld.h"
+#include "game/ai/SensingWorld.h"
 
-#include "ai/BaseCtrl.h"
-#include "anim/Animate.h"
-#include "core/Msg.h"
+#include "game/ai/enemies/BaseCtrl.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Msg.h"
 
 #include <gtest/gtest.h>
 

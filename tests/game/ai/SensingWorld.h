@@ -2,10 +2,10 @@
 // with the game application whose hero its sensing gadgets ask for.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
+#include "engine/scene/MPGame.h"
 
 #include <cmath>
 #include <string>

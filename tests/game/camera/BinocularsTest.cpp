@@ -3,18 +3,18 @@
 // small node helpers beside them: each through a compiled actor.
 #include "CameraWorld.h"
 
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "core/FS.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
 #include "game/camera/Binoculars.h"
 #include "game/camera/CameraShaker.h"
 #include "platform/disc/disc.h"
-#include "scene/MPGame.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/ScenePasses.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/ScenePasses.h"
 #include "support/TestSupport.h"
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <gtest/gtest.h>
 

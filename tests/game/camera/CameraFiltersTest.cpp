@@ -1,16 +1,16 @@
 // What shapes the follow camera from outside: the viewer filter's limited
 // swing, the rapid-change fixer on an animated camera with a cut baked in,
 // second targets and deflectors listed with the application's game camera.
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "app/Application.h"
-#include "app/GlobalSettings.h"
-#include "core/Msg.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/app/Application.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Msg.h"
 #include "game/camera/CameraDeflector.h"
 #include "game/camera/CameraFilters.h"
 #include "game/camera/GameCamera.h"
-#include "script/actor/Actor.h"
-#include "sound/RtcFile.h"
+#include "engine/script/actor/Actor.h"
+#include "game/sound/RtcFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The camera's geometry query: triangles clipped to the wedge between eye and
 // target, sorted to either side of the line of sight, and the deflection of
 // round shapes near that line.
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 #include "game/camera/CameraIsect.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,10 +1,10 @@
 // The camera collision response: walls between eye and target met through
 // the broad phase, and the eye each response settles on.
-#include "collision/MeshFixture.h"
-#include "core/MathFuncs.h"
+#include "engine/collision/MeshFixture.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/CameraIsect.h"
 #include "game/camera/CameraResponse.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -3,7 +3,7 @@
 // ceiling clamp, the sub-step interpolation and the look-at filter.
 #include "CameraWorld.h"
 
-#include "core/MathFuncs.h"
+#include "engine/core/MathFuncs.h"
 #include "game/physics/History.h"
 
 #include <gtest/gtest.h>

@@ -3,18 +3,18 @@
 // frame by frame as the game does.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "app/InputManager.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
 #include "game/camera/FollowCameraCtrl.h"
 #include "game/camera/GameCamera.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The constrain controller pins chosen parts of a node's placement to a world
 // value through its parent's motion, and attaches once per node.
-#include "anim/CombineCtrl.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/ConstrainCtrl.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 

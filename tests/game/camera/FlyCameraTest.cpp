@@ -4,7 +4,7 @@
 // behind the actor along its heading.
 #include "CameraWorld.h"
 
-#include "core/KeyToggles.h"
+#include "engine/core/KeyToggles.h"
 #include "game/camera/FlyCameraCtrl.h"
 
 #include <gtest/gtest.h>

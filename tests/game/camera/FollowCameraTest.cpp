@@ -3,9 +3,9 @@
 // behind, the R/H overrides, yaw following and the subjective view.
 #include "CameraWorld.h"
 
-#include "core/FloatPair.h"
-#include "core/MathFuncs.h"
-#include "scene/MPGame.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/MPGame.h"
 
 #include <gtest/gtest.h>
 

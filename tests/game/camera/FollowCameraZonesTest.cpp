@@ -3,8 +3,8 @@
 // the collision response.
 #include "CameraWorld.h"
 
-#include "collision/MeshFixture.h"
-#include "core/MathFuncs.h"
+#include "engine/collision/MeshFixture.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/CameraZonePacket.h"
 
 #include <gtest/gtest.h>

@@ -2,19 +2,19 @@
 // follow controller, the near and far planes, keyed and spring shakes, the
 // stick's steering values with the steering-impossible icon, and the zone
 // packet's archive record.
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "app/InputManager.h"
-#include "app/MiscINI.h"
-#include "core/Archive.h"
-#include "core/FS.h"
-#include "core/Msg.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/app/InputManager.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
+#include "engine/core/Msg.h"
 #include "game/camera/CameraTarget.h"
 #include "game/camera/CameraZonePacket.h"
 #include "game/camera/GameCamera.h"
 #include "platform/disc/disc.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -2,14 +2,14 @@
 // blend queue of cuts and blends between a follow controller and placed
 // cameras, the sub-steps of the look-at filter, and the projection of world
 // points onto the UI plane.
-#include "anim/LeafCtrl.h"
-#include "core/Archive.h"
-#include "core/Msg.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Msg.h"
 #include "game/camera/CameraTarget.h"
 #include "game/camera/GameCamera.h"
 #include "game/camera/PathCamCtrl.h"
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
 #include "support/ArchiveSupport.h"
 
 #include <gtest/gtest.h>

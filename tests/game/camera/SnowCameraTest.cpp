@@ -5,7 +5,7 @@
 #include "CameraWorld.h"
 
 #include "game/camera/SnowCameraCtrl.h"
-#include "scene/GeoArray.h"
+#include "engine/scene/GeoArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The calm-down panel's shake and pulsation, and the stroking hand that
 // pins the rider's hand to a spline on the horse.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "GroomingLayout.h"
 
-#include "core/MathFuncs.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/ConstrainCtrl.h"
 #include "game/care/HorseStroking.h"
 #include "game/care/UICalmDown.h"
-#include "scene/Spline.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
-#include "ui/UIEffect.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
+#include "engine/ui/UIEffect.h"
 
 #include <cmath>
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "custom/CustomFixture.h"
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/Factory.h"
+#include "engine/core/Factory.h"
 #include "game/care/LayerTextureModifier.h"
 #include "game/custom/Customizator.h"
-#include "render/ImageLoad.h"
+#include "engine/render/ImageLoad.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 // The foal-care panel: hearts start only for a gentle stroke on the foal,
 // fly into the big heart and lower the care need.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "GroomingLayout.h"
 
 #include "game/care/UIFoalCare.h"
-#include "ui/UIImage.h"
+#include "engine/ui/UIImage.h"
 
 namespace
 {
@@ -155,10 +155,10 @@ TEST(FoalCare, AFortyFirstHeartReusesTheFirst)
     EXPECT_EQ(w.f->hearts[1].startTime, -1.0f);
 }
 
-#include "app/Application.h"
-#include "collision/MeshFixture.h"
+#include "engine/app/Application.h"
+#include "engine/collision/MeshFixture.h"
 #include "game/physics/ExtraAlbox.h"
-#include "scene/Observer.h"
+#include "engine/scene/Observer.h"
 
 TEST(FoalCare, ThePointerIsOnTheFoalWhenItsRayMeetsTheFoal)
 {

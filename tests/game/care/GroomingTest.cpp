@@ -1,16 +1,16 @@
 // The grooming screen on a layout with every node it looks up, run by a
 // scripted actor: brush spots, the brushing hit, treats and sugar, the back
 // button, the meter indexes, the exclamation blink and the stroking hearts.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "GroomingLayout.h"
 
-#include "anim/Animate.h"
-#include "core/CRand.h"
-#include "fx/ParticleEmiter.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/CRand.h"
+#include "game/fx/ParticleEmiter.h"
 #include "game/care/UIGroomingActivities.h"
 #include "game/shell/LevelList.h"
-#include "render/Ortho.h"
-#include "scene/Transform.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Transform.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 // in-memory fixtures, and the layer on a scripted, customised horse.
 #include "CareFixture.h"
 
-#include "collision/MeshFixture.h"
-#include "scene/GeoSet.h"
+#include "engine/collision/MeshFixture.h"
+#include "engine/scene/GeoSet.h"
 
-#include "render/Material.h"
-#include "render/Texture.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 #include <vector>
 

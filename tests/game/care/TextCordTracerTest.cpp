@@ -1,16 +1,16 @@
 // The texture-coordinate tracer on textured triangles traced through its
 // actor's box.
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "collision/ALBox.h"
-#include "core/MathUtil.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/MathUtil.h"
 #include "game/care/TextCordTracer.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

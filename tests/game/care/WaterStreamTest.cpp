@@ -3,17 +3,17 @@
 // collision mesh.
 #include "CareFixture.h"
 
-#include "app/GlobalSettings.h"
-#include "collision/ALBox.h"
-#include "collision/MeshFixture.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/MeshFixture.h"
 #include "game/care/WaterStreamEffect.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "fx/ParticleEmiter.h"
-#include "render/DrawContext.h"
-#include "render/ImageLoad.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 namespace
 {

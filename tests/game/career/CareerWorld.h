@@ -6,7 +6,7 @@
 // it, as are the high-score record's unlocks and the meta game.
 #pragma once
 
-#include "core/Random.h"
+#include "engine/core/Random.h"
 #include "game/career/MetaGame.h"
 #include "game/career/ResultsManager.h"
 #include "game/shell/HOF.h"

@@ -2,21 +2,21 @@
 // end-of-event scoreboard, each shown from a layout on a test disc with the
 // texts of the language under the test's hand, and the career's results
 // table paging through the contests with a result.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "CareerWorld.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 #include "game/career/MissionManager.h"
 #include "game/career/UIContestsResults.h"
 #include "game/career/UIPosition.h"
 #include "game/career/UIScoreboard.h"
 #include "game/career/UITimer.h"
 #include "game/custom/UICustomizatorMedia.h"
-#include "render/Bitmap.h"
-#include "render/Font.h"
-#include "render/Texture.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <algorithm>
 #include <memory>

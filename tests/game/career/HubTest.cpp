@@ -2,14 +2,14 @@
 // pictures: which events and disciplines are open and why not, browsing,
 // choosing, leaving, the medals it shows, and its nodes chosen by the
 // pointer and the pad.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "CareerWorld.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 #include "game/career/ContestChoice.h"
 #include "game/career/ContestKinds.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

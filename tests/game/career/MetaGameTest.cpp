@@ -3,8 +3,8 @@
 // their guards, the unlocks of the next group of levels and "-unlockall".
 #include "CareerWorld.h"
 
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/career/ContestKinds.h"
 
 #include <cmath>

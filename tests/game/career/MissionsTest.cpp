@@ -3,16 +3,16 @@
 // indexes outside the table), the pictures found by name, and the mission
 // screen listing the missions of one discipline from a layout on a test
 // disc and reporting the player's choice.
-#include "../../ui/HudPictures.h"
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "CareerWorld.h"
 
 #include "game/career/MissionManager.h"
 #include "game/career/UIMissionSelect.h"
 #include "game/shell/SaveGame.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UITextArea.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,14 +3,14 @@
 // a test disc: when it pops up for a counter step, when it hides, which rows
 // show counters in and out of the hub, how it lays itself out, the "no
 // quest" panel, and quests removed or changed while it shows them.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 #include "CareerWorld.h"
 
 #include "game/career/QuestTracker.h"
 #include "game/career/UIQuestTracker.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstdio>
 #include <memory>

@@ -4,11 +4,11 @@
 // aiming. Frames are of one animation frame each.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Animate.h"
+#include "engine/anim/Animate.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <cmath>
 #include <string>

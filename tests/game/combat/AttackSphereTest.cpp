@@ -3,12 +3,12 @@
 // contact event once per state visit, breaks against a wall facing the
 // swing, and replicated tree contacts that stay inside the forest list.
 #include "CombatWorld.h"
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "core/MathFuncs.h"
-#include "game/combat/AttackSphere.h"
-#include "scene/Forest.h"
-#include "script/actor/Replicator.h"
+#include "engine/core/MathFuncs.h"
+#include "game/combat/melee/AttackSphere.h"
+#include "engine/scene/Forest.h"
+#include "engine/script/actor/Replicator.h"
 
 namespace
 {

@@ -5,22 +5,22 @@
 // it, 100 in front of it.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "ai/GroupCtrl.h"
-#include "anim/Animate.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "game/combat/EnemyKiller.h"
-#include "game/combat/GenericIsectAction.h"
-#include "game/combat/HeroNotificator.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "game/combat/ZunKiller.h"
+#include "game/ai/groups/GroupCtrl.h"
+#include "engine/anim/Animate.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/combat/melee/EnemyKiller.h"
+#include "game/combat/melee/GenericIsectAction.h"
+#include "game/combat/melee/HeroNotificator.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/combat/melee/ZunKiller.h"
 #include "game/input/PadGadget.h"
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
-#include "scene/Pivot.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Pivot.h"
 
 #include <gtest/gtest.h>
 

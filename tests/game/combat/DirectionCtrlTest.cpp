@@ -4,7 +4,7 @@
 // attack-range test of a player.
 #include "CombatWorld.h"
 
-#include "game/combat/DirectionCtrl.h"
+#include "game/combat/melee/DirectionCtrl.h"
 
 namespace
 {

@@ -5,13 +5,13 @@
 #include "game/gadgets/GadgetWorld.h"
 #include "support/TestSupport.h"
 
-#include "core/Cloner.h"
-#include "core/Msg.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/ThrowableObject.h"
-#include "scene/Group.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/thrown/ThrowableObject.h"
+#include "engine/scene/Group.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <gtest/gtest.h>
 

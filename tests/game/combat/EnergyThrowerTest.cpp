@@ -2,12 +2,12 @@
 // patterns of the pushes, and its configuration errors at begin.
 #include "AimWorld.h"
 
-#include "game/combat/EggsFactory.h"
-#include "game/combat/EnergyThrower.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/SphereBasedPhysics.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/throwers/EnergyThrower.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 // callback at end and at destruction.
 #include "AimWorld.h"
 
-#include "anim/ExtraRotMultiCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/FirePosMaster.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/FirePosMaster.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 // under a hand, tested against the meshes the actor's axis-list box lists;
 // destroyable meshes hear "destroy", others only from a sphere told to test
 // every mesh; what lies outside the listed colliders is never reached.
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "core/Msg.h"
-#include "game/combat/IsectGadgets.h"
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Msg.h"
+#include "game/combat/smashing/IsectGadgets.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // script) hears them, decides which hits land, hurts a touching hero and
 // answers its statuses.
 #include "CombatWorld.h"
-#include "ai/ActorHelpers.h"
+#include "game/ai/enemies/ActorHelpers.h"
 #include "game/physics/HeroWorld.h"
 
 

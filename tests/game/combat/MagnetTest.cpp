@@ -2,21 +2,21 @@
 // distance ahead and the chain it bends, the coins it takes every five
 // frames from players in its cone, the weapons it disarms, a client that
 // leaves all that to the server, and its set-up errors.
-#include "script/support/CompileSupport.h"
-#include "collision/MeshFixture.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/collision/MeshFixture.h"
 #include "support/TestSupport.h"
 
-#include "anim/ExtraPosMultiCtrl.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/Magnet.h"
-#include "game/combat/PowerUpManagerMP.h"
+#include "engine/anim/ExtraPosMultiCtrl.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/mp/Magnet.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 #include "game/physics/ExtraAlbox.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/actor/GadgetIndex.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/GadgetIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "game/gadgets/GadgetWorld.h"
 #include "support/TestSupport.h"
 
-#include "core/Box.h"
-#include "core/Msg.h"
-#include "game/combat/MultiEggsFactory.h"
-#include "script/actor/Actor.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/core/Box.h"
+#include "engine/core/Msg.h"
+#include "game/combat/projectiles/MultiEggsFactory.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <gtest/gtest.h>
 

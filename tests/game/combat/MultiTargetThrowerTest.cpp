@@ -3,27 +3,27 @@
 // cannon picks with the cursor and the throws in their order, a target that
 // leaves while chosen, replicated thrower indexes on a client, and the
 // fatal configuration reports.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/Factory.h"
+#include "engine/core/Factory.h"
 #include "game/shell/GameApplication.h"
-#include "net/ActorState.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Ortho.h"
+#include "game/net/ActorState.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Ortho.h"
 
-#include "game/combat/EggTarget.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/MultiEggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/PowerArrowGadget.h"
-#include "scene/Group.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/projectiles/MultiEggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/throwers/PowerArrowGadget.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // a fifth), the aiming cone and the nearest target in it, the throw's
 // messages in order after startFrame, aiming at the partner, and objects
 // or targets freed while held.
-#include "anim/Animate.h"
-#include "core/MathFuncs.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/ObjectThrower.h"
-#include "game/combat/ObjectThrowerPool.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/smashing/ObjectThrower.h"
+#include "game/combat/smashing/ObjectThrowerPool.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

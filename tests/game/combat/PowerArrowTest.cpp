@@ -3,14 +3,14 @@
 // and lives under its own switch of the scene from begin to end.
 #include "AimWorld.h"
 
-#include "core/Msg.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/PowerArrowGadget.h"
-#include "scene/Environment.h"
-#include "scene/Group.h"
-#include "scene/Traverse.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Msg.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/throwers/PowerArrowGadget.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Traverse.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

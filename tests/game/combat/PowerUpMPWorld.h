@@ -5,17 +5,17 @@
 // receives is written down.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "collision/ALBox.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "game/combat/PowerUpManagerMP.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "scene/Group.h"
-#include "scene/MPGame.h"
-#include "ui/UIManager.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/MPGame.h"
+#include "engine/ui/UIManager.h"
 
 #include <string>
 #include <vector>

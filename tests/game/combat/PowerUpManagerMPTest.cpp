@@ -4,8 +4,8 @@
 // without.
 #include "PowerUpMPWorld.h"
 
-#include "core/KeyToggles.h"
-#include "game/combat/MultiEggsFactory.h"
+#include "engine/core/KeyToggles.h"
+#include "game/combat/projectiles/MultiEggsFactory.h"
 #include "game/input/PadGadget.h"
 
 #include <sstream>

@@ -5,14 +5,14 @@
 #include "game/gadgets/GadgetWorld.h"
 #include "support/TestSupport.h"
 
-#include "core/CRand.h"
-#include "core/Msg.h"
-#include "game/combat/EggsFactory.h"
-#include "game/combat/MultiTargetThrower.h"
-#include "game/combat/ThrowerChooser.h"
-#include "game/gadgets/NodeContainer.h"
+#include "engine/core/CRand.h"
+#include "engine/core/Msg.h"
+#include "game/combat/throwers/EggsFactory.h"
+#include "game/combat/throwers/MultiTargetThrower.h"
+#include "game/combat/smashing/ThrowerChooser.h"
+#include "game/gadgets/spawn/NodeContainer.h"
 #include "game/shell/LevelList.h"
-#include "scene/Group.h"
+#include "engine/scene/Group.h"
 
 #include <gtest/gtest.h>
 

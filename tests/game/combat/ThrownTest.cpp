@@ -3,23 +3,23 @@
 // circular volleys, speed from distance, rigid-body contact and crash; the
 // fragments' fan; the falling prop; the floating raft.
 #include "game/gadgets/GadgetWorld.h"
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 #include "support/TestSupport.h"
 
-#include "collision/ALBox.h"
-#include "core/Factory.h"
-#include "core/Random.h"
-#include "game/combat/EggTarget.h"
-#include "game/combat/ExploadingPieces.h"
-#include "game/combat/FloatObject.h"
-#include "game/combat/Gravitation.h"
-#include "game/combat/Rk4.h"
-#include "game/combat/SphereBasedPhysics.h"
-#include "game/combat/ThrowableObject.h"
-#include "render/Material.h"
-#include "scene/MPGame.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Random.h"
+#include "game/combat/thrown/EggTarget.h"
+#include "game/combat/thrown/ExploadingPieces.h"
+#include "game/combat/thrown/FloatObject.h"
+#include "game/combat/thrown/Gravitation.h"
+#include "game/combat/thrown/Rk4.h"
+#include "game/combat/thrown/SphereBasedPhysics.h"
+#include "game/combat/thrown/ThrowableObject.h"
+#include "engine/render/Material.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // where a probe ends for each axis and hero rule, what it met, and the
 // segment aimed at the hero.
 #include "game/gadgets/GadgetWorld.h"
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "collision/ALBox.h"
-#include "game/combat/TraceGadget.h"
-#include "render/Material.h"
+#include "engine/collision/ALBox.h"
+#include "game/combat/melee/TraceGadget.h"
+#include "engine/render/Material.h"
 
 #include <gtest/gtest.h>
 

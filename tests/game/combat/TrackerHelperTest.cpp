@@ -3,16 +3,16 @@
 // the go-for choices and the "trackerGoto" they send, punching, goals,
 // mine fields, the level's settings and a power-up manager found at
 // another place than player 0's.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 #include "shared/NaviCache.h"
 
-#include "ai/NaviWorld.h"
-#include "app/MiscINI.h"
-#include "core/Msg.h"
-#include "game/combat/PowerUpManagerMP.h"
-#include "game/combat/TrackerHelper.h"
-#include "scene/MPGame.h"
-#include "scene/Pivot.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/Msg.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
+#include "game/combat/mp/TrackerHelper.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Pivot.h"
 
 #include <gtest/gtest.h>
 

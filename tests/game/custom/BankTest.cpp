@@ -2,7 +2,7 @@
 // the asset manager's lookups over them.
 #include "CustomFixture.h"
 
-#include "app/GlobalSettings.h"
+#include "engine/app/GlobalSettings.h"
 #include "platform/disc/disc.h"
 #include "support/ArchiveSupport.h"
 

@@ -3,10 +3,10 @@
 // bank file could place badly, and the mip-maps with their DXT1 packing.
 #include "CustomFixture.h"
 
-#include "core/ColorConversion.h"
-#include "core/MathUtil.h"
+#include "engine/core/ColorConversion.h"
+#include "engine/core/MathUtil.h"
 #include "game/custom/CustomisationController.h"
-#include "render/Dxt1.h"
+#include "engine/render/Dxt1.h"
 
 #include <squish.h>
 

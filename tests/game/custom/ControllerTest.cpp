@@ -2,7 +2,7 @@
 // dressed from the demo disc's horse bank.
 #include "CustomFixture.h"
 
-#include "core/TempArea.h"
+#include "engine/core/TempArea.h"
 #include "game/custom/CustomisationController.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // their selections in the level list's named buffers.
 #include "CustomFixture.h"
 
-#include "core/Msg.h"
+#include "engine/core/Msg.h"
 #include "game/custom/Customizator.h"
 #include "game/custom/MultiCustomizator.h"
 #include "game/shell/LevelList.h"

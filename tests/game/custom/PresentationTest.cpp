@@ -3,14 +3,14 @@
 // hero as a third figure.
 #include "CustomFixture.h"
 
-#include "core/Factory.h"
+#include "engine/core/Factory.h"
 #include "game/custom/HorseAndRiderOnOrtho.h"
-#include "render/DrawContext.h"
-#include "render/DrawProxy.h"
-#include "scene/Environment.h"
-#include "scene/MPGame.h"
-#include "scene/Scene.h"
-#include "ui/UIManager.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIManager.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The customisation screens' shared media: skill colours, the preview
 // bitmaps' size by platform, and their lifetime with the game application's
 // static media.
-#include "app/GlobalSettings.h"
-#include "app/RenderToBitmap.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/RenderToBitmap.h"
 #include "game/custom/UICustomizatorMedia.h"
 #include "game/shell/Gamelet.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <gtest/gtest.h>
 

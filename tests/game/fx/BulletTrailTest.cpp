@@ -1,18 +1,18 @@
 // Bullet trails: the shared group and the mesh begin makes, the trail's
 // timing, its tail, width and fade, and the ribbons its modifier lays out.
-#include "anim/Animate.h"
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "fx/TrialEffectGadget.h"
-#include "render/Bitmap.h"
-#include "render/ImageLoad.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "game/fx/TrialEffectGadget.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
-#include "GadgetWorld.h"
+#include "game/fx/GadgetWorld.h"
 
 #include <cmath>
 

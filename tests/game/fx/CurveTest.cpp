@@ -1,8 +1,8 @@
 // Keyed curves: values, lookup tables with their guard entries, key order,
 // and their records, written by the engine's own archive writer and read
 // back byte for byte, including hostile ones.
-#include "core/Archive.h"
-#include "fx/LinearCtrl.h"
+#include "engine/core/Archive.h"
+#include "game/fx/LinearCtrl.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

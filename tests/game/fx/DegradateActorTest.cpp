@@ -1,9 +1,9 @@
 // Actors switched off by the camera's distance: the threshold, hiding
 // against disabling, and a suspended check.
-#include "core/Msg.h"
-#include "fx/DegradateActor.h"
+#include "engine/core/Msg.h"
+#include "game/fx/DegradateActor.h"
 
-#include "GadgetWorld.h"
+#include "game/fx/GadgetWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The full-screen glow and its base: the script interface, the colour and
 // opacity messages, the hand-over of the opacity to the platform's glow
 // filter, and making the glow by class id.
-#include "app/FrameGlue.h"
-#include "core/EnumMsg.h"
-#include "core/FloatPair.h"
-#include "core/Msg.h"
-#include "core/Ref.h"
-#include "fx/FSGlowFX.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
+#include "game/fx/FSGlowFX.h"
 #include "support/TestSupport.h"
-#include "ui/UIRoot.h"
+#include "engine/ui/UIRoot.h"
 
 #include <cstddef>
 #include <string>

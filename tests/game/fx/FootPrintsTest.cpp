@@ -1,24 +1,24 @@
 // Footprints: the pool of prints reused oldest first, one step per downward
 // crossing of a foot, the terrain's surface choice, and a missing foot node.
-#include "collision/ALBox.h"
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "fx/FootPrints.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "game/fx/FootPrints.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Observer.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
@@ -266,7 +266,7 @@ TEST_F(FootScene, AWalkerLaysATrailOfPrintsOnTheFloor)
     dc->endFrame();
     dc = nullptr;
     eDrawContext::_Current = previous;
-    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/fx/data/footprints_frame.png",
+    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/game/fx/data/footprints_frame.png",
                          binaryDir() + "/fx_actual/footprints_frame.png"),
               "");
     f->end(actor.get(), nullptr);

@@ -3,11 +3,11 @@
 // a clock, an observer, and a script actor in the scene.
 #pragma once
 
-#include "app/Application.h"
-#include "core/Ref.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Application.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 struct GadgetWorld
 {

@@ -1,17 +1,17 @@
 // The day-time light control: the time of day from the game's running time,
 // the lights' curves taken over and applied, and the grass, tree and fog
 // colours published.
-#include "anim/Animate.h"
-#include "anim/LeafCtrl.h"
-#include "core/KeyToggles.h"
-#include "core/MathUtil.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "fx/LightControl.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/fx/LightControl.h"
 #include "game/shell/LevelList.h"
-#include "scene/Light.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <string>

@@ -1,16 +1,16 @@
 // Sparks on oscillating curves: the carriers begin makes, the pool of curve
 // instances "attachTo" cycles through, the timing of the flight, the blend
 // towards the target and the curve itself.
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "fx/Lisajoux.h"
-#include "fx/ParticleEmiter.h"
-#include "scene/MPGame.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "game/fx/Lisajoux.h"
+#include "game/fx/ParticleEmiter.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
 
-#include "GadgetWorld.h"
+#include "game/fx/GadgetWorld.h"
 
 #include <gmock/gmock.h>
 

@@ -3,17 +3,17 @@
 
 #include "support/TestSupport.h"
 
-#include "anim/Animate.h"
-#include "core/Msg.h"
-#include "fx/Marks.h"
-#include "scene/GeoArray.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Msg.h"
+#include "game/fx/Marks.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 
 #include <string>
 #include <utility>

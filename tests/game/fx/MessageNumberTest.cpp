@@ -2,12 +2,12 @@
 // or int message from code, a boxed float or int as scripts send them, or a
 // script Float gadget passed as the value. One table of senders through the
 // helper itself and through receivers of several modules.
-#include "app/Application.h"
-#include "collision/CollisionGadgets.h"
-#include "core/Msg.h"
-#include "core/Ref.h"
-#include "fx/FullScreenEffect.h"
-#include "fx/ParticleEmiter.h"
+#include "engine/app/Application.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Ref.h"
+#include "game/fx/FullScreenEffect.h"
+#include "game/fx/ParticleEmiter.h"
 #include "game/camera/GameCamera.h"
 #include "game/physics/BasePhysics.h"
 #include "game/physics/HeroParent.h"
@@ -16,10 +16,10 @@
 #include "game/powerup/PowerUpManager.h"
 #include "game/shell/LevelChanger.h"
 #include "game/shell/LevelList.h"
-#include "scene/Environment.h"
-#include "scene/Pivot.h"
-#include "script/actor/Actor.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Pivot.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 #include "support/TestSupport.h"
 
 #include <functional>

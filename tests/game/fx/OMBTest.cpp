@@ -1,14 +1,14 @@
 // Ghost copies behind a moving actor: the tree begin builds and end takes
 // down, the ring of recorded poses and the copies' opacity, scale and
 // visibility, the materials of the copies, and the limits of the copy count.
-#include "core/Msg.h"
-#include "fx/OMB.h"
-#include "render/Material.h"
-#include "scene/Environment.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Msg.h"
+#include "game/fx/OMB.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
-#include "GadgetWorld.h"
+#include "game/fx/GadgetWorld.h"
 
 #include <gmock/gmock.h>
 

@@ -2,9 +2,9 @@
 // normalised age, colour repeats and the fixed colour, spin angles, the
 // wobble, and the controllers' records (including the older position record
 // with a fourth curve). Also the step parameters' first values.
-#include "core/Archive.h"
-#include "fx/Particle.h"
-#include "fx/PrtCtrl.h"
+#include "engine/core/Archive.h"
+#include "game/fx/Particle.h"
+#include "game/fx/PrtCtrl.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

@@ -14,23 +14,23 @@
 // fading from 1 to 0.1 along it, yet all show alike: the engine's unlit
 // alpha channel takes the material register, not the vertex alpha, so the
 // vertex alpha does not reach the blending.
-#include "core/Archive.h"
-#include "fx/ParticleGeometry.h"
+#include "engine/core/Archive.h"
+#include "game/fx/ParticleGeometry.h"
 #include "game/camera/Camera.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
-#include "scene/Traverse.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Traverse.h"
 #include "support/ArchiveSupport.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <cmath>
 #include <fstream>
@@ -170,7 +170,7 @@ TEST(ParticleFrame, HandFilledParticlesUnderTheDemoCameraAndInTheOverlay)
     dc = nullptr;
     eDrawContext::_Current = previous;
 
-    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/fx/data/particles_frame.png",
+    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/game/fx/data/particles_frame.png",
                          binaryDir() + "/fx_actual/particles_frame.png"),
               "");
 }

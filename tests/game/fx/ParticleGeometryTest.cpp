@@ -2,17 +2,17 @@
 // quad corners spanned on the camera's axes (or the overlay's), texture
 // coordinates, colour bytes, a local emitter's frame, splitting of very large
 // geometries into several primitives; and the capacity rules of the arrays.
-#include "core/Cloner.h"
-#include "core/Matrix.h"
-#include "fx/ParticleGeometry.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Matrix.h"
+#include "game/fx/ParticleGeometry.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxStats.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "scene/Observer.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Observer.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <cmath>
 #include <cstring>

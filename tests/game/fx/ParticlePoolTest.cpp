@@ -2,14 +2,14 @@
 // emitter file the resource factory hands out: copies made once, fired
 // round robin (the oldest restarted), placed under a node or at its world
 // position, hidden or detached on restart, and their fatal errors.
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "fx/ManagedParticleContainer.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/ParticleManager.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "game/fx/ManagedParticleContainer.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/ParticleManager.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>

@@ -1,14 +1,14 @@
 // The post-process tuning gadget (fog override, front-specular light) and
 // the texture-coordinate generation switch.
-#include "app/Application.h"
-#include "core/Property.h"
-#include "fx/TexGenSwitcher.h"
-#include "fx/TuneFXPostProcess.h"
+#include "engine/app/Application.h"
+#include "engine/core/Property.h"
+#include "game/fx/TexGenSwitcher.h"
+#include "game/fx/TuneFXPostProcess.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "scene/Light.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

@@ -2,11 +2,11 @@
 // (visibility gate, a drop without a splash when the splashes run out), the
 // ageing pass that swaps finished entries out, the ground tilt, the sound
 // volume glide and what a clone becomes.
-#include "core/Cloner.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/Rain.h"
-#include "scene/Environment.h"
-#include "scene/Transform.h"
+#include "engine/core/Cloner.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/Rain.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The shadow pass in the frame buffer's alpha: volumes counted by the
 // reversed depth test and darkened by the end marker, on a small frame with
 // a grey floor half-way into the depth range.
-#include "core/Ref.h"
-#include "fx/ShadowVolumeNode.h"
+#include "engine/core/Ref.h"
+#include "game/fx/ShadowVolumeNode.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfxStats.h"
-#include "render/DrawContext.h"
+#include "engine/render/DrawContext.h"
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 

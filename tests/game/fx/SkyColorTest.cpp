@@ -1,12 +1,12 @@
 // The sky colour modifier: the 20-second fades between a colour set's normal
 // and effect colours, the turning of the clouds and the dome, the vertex
 // colours the modifier writes, and the errors of a sky without its nodes.
-#include "core/Msg.h"
-#include "fx/SkyColorModyfier.h"
-#include "scene/GeoArray.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Msg.h"
+#include "game/fx/SkyColorModyfier.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The sky: groups drawn under another far distance or without depth, and the
 // sky manager that moves sky actors under shared depthless groups at the
 // front of the scene, orders their layers and follows the camera.
-#include "app/Application.h"
-#include "app/FrameGlue.h"
-#include "core/Box.h"
-#include "fx/AlternativeProjection.h"
-#include "fx/SkyManager.h"
+#include "engine/app/Application.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/core/Box.h"
+#include "game/fx/AlternativeProjection.h"
+#include "game/fx/SkyManager.h"
 #include "platform/gfx/gfx.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/FrameSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // Particle emitters in UI layouts: the node that runs and draws one, the
 // actions that start and stop it as effect trees pass them, and the colour
 // effect's override.
-#include "fx/ParticleEmiter.h"
-#include "fx/ParticleSet.h"
-#include "fx/PrtCtrl.h"
-#include "fx/UIParticleEmiter.h"
-#include "render/DrawContext.h"
-#include "render/PrtLookUp.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/ParticleSet.h"
+#include "game/fx/PrtCtrl.h"
+#include "game/fx/UIParticleEmiter.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/PrtLookUp.h"
 #include "support/TestSupport.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffects.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffects.h"
 
 #include <string>
 

@@ -1,29 +1,29 @@
 // View switching: the installer's rebuilding of an actor's tree (by prefix,
 // or ghost copies) and the switch's choice of child per viewport.
-#include "app/GlobalSettings.h"
-#include "fx/ParticleGeometry.h"
+#include "engine/app/GlobalSettings.h"
+#include "game/fx/ParticleGeometry.h"
 #include "game/camera/Camera.h"
 #include "platform/gfx/gfx.h"
-#include "render/Bitmap.h"
-#include "render/ShaderFactory.h"
-#include "render/TevRegisters.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/TevRegisters.h"
+#include "engine/render/Texture.h"
 #include "support/DiscRoot.h"
 #include "support/FrameSupport.h"
-#include "ui/Ortho2D.h"
-#include "app/MiscINI.h"
-#include "core/FS.h"
-#include "core/Platform.h"
-#include "fx/ViewSwitch.h"
+#include "engine/ui/Ortho2D.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
+#include "game/fx/ViewSwitch.h"
 #include "game/shell/LevelList.h"
 #include "platform/disc/disc.h"
-#include "render/DrawContext.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/support/CompileSupport.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/script/actor/Actor.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
@@ -334,7 +334,7 @@ TEST_F(ViewSwitchTest, TwoViewportsEachDrawTheirVersion)
     dc = nullptr;
     eDrawContext::_Current = previous;
 
-    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/fx/data/viewswitch_frame.png",
+    EXPECT_EQ(compareRgb(grabRgb(W, H), W, H, sourceDir() + "/tests/game/fx/data/viewswitch_frame.png",
                          binaryDir() + "/fx_actual/viewswitch_frame.png"),
               "");
 }

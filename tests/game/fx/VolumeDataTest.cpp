@@ -1,9 +1,9 @@
 // Volume data of shadow meshes: welding duplicate corners and finding the
 // triangles across each edge.
-#include "core/Ref.h"
-#include "fx/VolumeData.h"
-#include "render/ShadowVolume.h"
-#include "scene/GeoSet.h"
+#include "engine/core/Ref.h"
+#include "game/fx/VolumeData.h"
+#include "engine/render/ShadowVolume.h"
+#include "engine/scene/GeoSet.h"
 #include "support/TestSupport.h"
 
 #include <initializer_list>

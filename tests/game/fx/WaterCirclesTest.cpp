@@ -1,16 +1,16 @@
 // Rings on water: one ring pool's spawn interval, growth, fade and recycling,
 // and the gadget's shared groups (built by the first gadget, lent one per
 // splashing actor, torn down with the last gadget).
-#include "core/Factory.h"
-#include "core/Msg.h"
-#include "fx/ParticleEmiter.h"
-#include "fx/WaterCircles.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
+#include "game/fx/ParticleEmiter.h"
+#include "game/fx/WaterCircles.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

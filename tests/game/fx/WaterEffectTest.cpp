@@ -1,13 +1,13 @@
 // The water gadget: its platform check, the meshes it takes, its reports
 // and its script interface.
-#include "app/GlobalSettings.h"
-#include "core/EnumMsg.h"
-#include "fx/WaterEffect.h"
-#include "scene/GeoSet.h"
-#include "scene/TriMesh.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/EnumMsg.h"
+#include "game/fx/WaterEffect.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
 
-#include "GadgetWorld.h"
+#include "game/fx/GadgetWorld.h"
 
 #include <gmock/gmock.h>
 

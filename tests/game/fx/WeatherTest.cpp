@@ -2,13 +2,13 @@
 // parameters, the closed-form placement around the camera (wrap, camera
 // plane, groups that leave flakes out), the fade on "hideSystem" and
 // "showSystem", the low-detail option and what a clone becomes.
-#include "core/Archive.h"
-#include "core/Cloner.h"
-#include "core/Random.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "fx/Snow.h"
-#include "scene/Scene.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Random.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "game/fx/Snow.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

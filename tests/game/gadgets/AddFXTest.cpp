@@ -3,12 +3,12 @@
 // the footprints and the character physics through their slots.
 #include "GadgetWorld.h"
 
-#include "core/Cloner.h"
+#include "engine/core/Cloner.h"
 #include "FactoryArchives.h"
-#include "fx/FootPrints.h"
-#include "game/gadgets/AddFX.h"
+#include "game/fx/FootPrints.h"
+#include "game/gadgets/spawn/AddFX.h"
 #include "game/physics/BasePhysics.h"
-#include "scene/Proxy.h"
+#include "engine/scene/Proxy.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "GadgetWorld.h"
 
 #include "FactoryArchives.h"
-#include "core/String2.h"
-#include "game/gadgets/AddNode.h"
-#include "scene/Proxy.h"
-#include "scene/TriMesh.h"
+#include "engine/core/String2.h"
+#include "game/gadgets/spawn/AddNode.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

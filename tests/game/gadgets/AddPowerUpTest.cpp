@@ -3,12 +3,12 @@
 // group; the messages a script sends them; the errors.
 #include "GadgetWorld.h"
 
-#include "anim/CombineCtrl.h"
-#include "collision/ALBox.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/collision/ALBox.h"
 #include "FactoryArchives.h"
-#include "core/Msg.h"
-#include "game/gadgets/AddPowerUp.h"
-#include "scene/XRef.h"
+#include "engine/core/Msg.h"
+#include "game/gadgets/spawn/AddPowerUp.h"
+#include "engine/scene/XRef.h"
 
 #include <gtest/gtest.h>
 

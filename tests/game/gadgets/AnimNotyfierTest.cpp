@@ -3,8 +3,8 @@
 #include "EventLog.h"
 #include "GadgetWorld.h"
 
-#include "anim/Animate.h"
-#include "game/gadgets/AnimNotyfier.h"
+#include "engine/anim/Animate.h"
+#include "game/gadgets/attach/AnimNotyfier.h"
 
 #include <gtest/gtest.h>
 

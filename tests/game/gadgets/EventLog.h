@@ -2,8 +2,8 @@
 // listener that logs every message name and leaves it to the others.
 #pragma once
 
-#include "core/Msg.h"
-#include "script/actor/Actor.h"
+#include "engine/core/Msg.h"
+#include "engine/script/actor/Actor.h"
 
 #include <string>
 #include <vector>

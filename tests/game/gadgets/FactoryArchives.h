@@ -4,7 +4,7 @@
 // cache when the test ends, while the engine's tables still live.
 #pragma once
 
-#include "core/Factory.h"
+#include "engine/core/Factory.h"
 
 #include <cstring>
 #include <string>

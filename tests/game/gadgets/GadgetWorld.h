@@ -3,14 +3,14 @@
 // and the hero, camera and players the look-at gadgets look for.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Ctrl.h"
-#include "app/Application.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/app/Application.h"
 #include "game/shell/GameApplication.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Transform.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <string>

@@ -4,10 +4,10 @@
 // update.
 #include "GadgetWorld.h"
 
-#include "core/Msg.h"
-#include "game/gadgets/CopyXform.h"
-#include "game/gadgets/LinkToObject.h"
-#include "scene/Pivot.h"
+#include "engine/core/Msg.h"
+#include "game/gadgets/attach/CopyXform.h"
+#include "game/gadgets/attach/LinkToObject.h"
+#include "engine/scene/Pivot.h"
 
 #include <gtest/gtest.h>
 

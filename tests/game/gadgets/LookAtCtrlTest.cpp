@@ -3,14 +3,14 @@
 // angle and rotation it hands to the bone.
 #include "GadgetWorld.h"
 
-#include "anim/ExtraRotMultiCtrl.h"
-#include "core/MathUtil.h"
-#include "game/gadgets/GiraffeNeck.h"
-#include "game/gadgets/LookAtCtrl.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/core/MathUtil.h"
+#include "game/gadgets/look/GiraffeNeck.h"
+#include "game/gadgets/look/LookAtCtrl.h"
 #include "game/physics/BasePhysics.h"
-#include "render/DrawContext.h"
-#include "script/models/Model.h"
-#include "script/models/ModelCache.h"
+#include "engine/render/DrawContext.h"
+#include "engine/script/models/Model.h"
+#include "engine/script/models/ModelCache.h"
 
 #include <gtest/gtest.h>
 

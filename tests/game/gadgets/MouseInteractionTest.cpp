@@ -2,14 +2,14 @@
 // the order of the selection events, the marked-actors rule, the accept
 // button, disabled steering, a freed selection and the missing pad gadget.
 #include "GadgetWorld.h"
-#include "collision/MeshFixture.h"
+#include "engine/collision/MeshFixture.h"
 
-#include "app/FrameGlue.h"
-#include "app/InputManager.h"
-#include "collision/ALBox.h"
-#include "game/gadgets/MouseInteraction.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/InputManager.h"
+#include "engine/collision/ALBox.h"
+#include "game/gadgets/attach/MouseInteraction.h"
 #include "game/input/PadGadget.h"
-#include "render/ShaderFactory.h"
+#include "engine/render/ShaderFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // wobble, "heroInsight" and "deactivate".
 #include "GadgetWorld.h"
 
-#include "anim/ExtraRotMultiCtrl.h"
-#include "core/Msg.h"
-#include "game/gadgets/NeckCtrl.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/core/Msg.h"
+#include "game/gadgets/look/NeckCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // copies of an actor's child actors.
 #include "GadgetWorld.h"
 
-#include "core/Msg.h"
-#include "core/Random.h"
-#include "game/gadgets/CloneChild.h"
-#include "game/gadgets/NodeContainer.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Random.h"
+#include "game/gadgets/spawn/CloneChild.h"
+#include "game/gadgets/spawn/NodeContainer.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

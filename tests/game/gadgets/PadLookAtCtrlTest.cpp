@@ -2,11 +2,11 @@
 // glances, forgetting a far target, and frames re-run by the network.
 #include "GadgetWorld.h"
 
-#include "anim/ExtraRotMultiCtrl.h"
-#include "core/Msg.h"
-#include "core/Random.h"
-#include "game/gadgets/LookAtMeZun.h"
-#include "game/gadgets/PadLookAtCtrl.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Random.h"
+#include "game/gadgets/look/LookAtMeZun.h"
+#include "game/gadgets/look/PadLookAtCtrl.h"
 
 #include <gtest/gtest.h>
 

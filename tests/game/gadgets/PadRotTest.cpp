@@ -3,12 +3,12 @@
 // and the pad gadget it cannot do without.
 #include "GadgetWorld.h"
 
-#include "anim/Animate.h"
-#include "anim/ExtraRotMultiCtrl.h"
-#include "core/Msg.h"
-#include "game/gadgets/PadRot.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/core/Msg.h"
+#include "game/gadgets/look/PadRot.h"
 #include "game/input/PadGadget.h"
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The class records of the pointer, link, copy, sub-actor, wind, notifier
 // and ticker gadgets: found by name with their ids and parent, made by their
 // factories, and the game package's list now names built classes.
-#include "app/Registration.h"
-#include "core/Gadget.h"
-#include "core/Object.h"
-#include "core/Ref.h"
+#include "engine/app/Registration.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // "ROUTE_01"; the game application is current (its hero, its commitables).
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/Application.h"
-#include "core/Msg.h"
+#include "engine/app/Application.h"
+#include "engine/core/Msg.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Group.h"
-#include "scene/Spline.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Spline.h"
 
 #include <cmath>
 #include <string>

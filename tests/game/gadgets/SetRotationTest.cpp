@@ -2,11 +2,11 @@
 // into the actor's turns.
 #include "GadgetWorld.h"
 
-#include "anim/ExtraRotMultiCtrl.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
-#include "game/gadgets/RollCtrl.h"
-#include "game/gadgets/SetRotation.h"
+#include "engine/anim/ExtraRotMultiCtrl.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
+#include "game/gadgets/look/RollCtrl.h"
+#include "game/gadgets/look/SetRotation.h"
 #include "game/input/PadGadget.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // and the statuses about the end and the key passed.
 #include "RouteWorld.h"
 
-#include "core/String2.h"
-#include "game/gadgets/SplineBase.h"
-#include "script/actor/Actor.h"
+#include "engine/core/String2.h"
+#include "game/gadgets/routes/SplineBase.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

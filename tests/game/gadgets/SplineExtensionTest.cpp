@@ -2,9 +2,9 @@
 // checkpoints and restarts, and the physics' hooks that reach it.
 #include "RouteWorld.h"
 
-#include "game/gadgets/SplineExtension.h"
+#include "game/gadgets/routes/SplineExtension.h"
 #include "game/physics/BasePhysics.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "../physics/ControllerWorld.h"
 #include "RouteWorld.h"
 
-#include "game/gadgets/SplineExtension.h"
+#include "game/gadgets/routes/SplineExtension.h"
 
 #include <gtest/gtest.h>
 

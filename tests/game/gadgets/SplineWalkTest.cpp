@@ -4,12 +4,12 @@
 // walker's second body.
 #include "RouteWorld.h"
 
-#include "anim/Ctrl.h"
-#include "core/MathFuncs.h"
-#include "game/gadgets/DoubleSplineWalk.h"
-#include "game/gadgets/SplineWalk.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/Ctrl.h"
+#include "engine/core/MathFuncs.h"
+#include "game/gadgets/routes/DoubleSplineWalk.h"
+#include "game/gadgets/routes/SplineWalk.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // blends in and out on the pivot's own clock.
 #include "GadgetWorld.h"
 
-#include "anim/Animate.h"
-#include "core/Random.h"
-#include "game/gadgets/SubActor.h"
-#include "scene/Pivot.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Random.h"
+#include "game/gadgets/attach/SubActor.h"
+#include "engine/scene/Pivot.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // modifier.
 #include "GadgetWorld.h"
 
-#include "game/gadgets/WindEffect.h"
-#include "scene/TriMesh.h"
+#include "game/gadgets/attach/WindEffect.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // hits, and its two helpers.
 #include "PadWorld.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 
 #include <cmath>
 

@@ -2,13 +2,13 @@
 // handlers, suppression, the replicated record and the stick headings.
 #include "PadWorld.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 #include "game/shell/LevelList.h"
-#include "net/NetMgr.h"
-#include "scene/MPGame.h"
-#include "render/Ortho.h"
-#include "script/classes/Property.h"
-#include "script/classes/When.h"
+#include "game/net/NetMgr.h"
+#include "engine/scene/MPGame.h"
+#include "engine/render/Ortho.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/When.h"
 
 #include <cmath>
 #include <sstream>

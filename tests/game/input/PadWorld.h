@@ -4,14 +4,14 @@
 // input manager hands to single-player games (pad 0) under the test's hand.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/InputManager.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Msg.h"
 #include "game/input/Accelerometer.h"
 #include "game/input/PadGadget.h"
-#include "scene/Scene.h"
-#include "script/classes/State.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/classes/State.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // Actor state records: packing, comparison, delta records and their
 // application, as a table of cases and as randomised round trips.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "core/Quat.h"
-#include "net/Wire.h"
+#include "engine/core/Quat.h"
+#include "game/net/Wire.h"
 
 #include <cmath>
 #include <random>

@@ -1,6 +1,6 @@
 // Demo recording and playback: the recorder wraps a client's driver and
 // writes what it receives; the player replays the file with no network.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
 #include "platform/save/save.h"
 

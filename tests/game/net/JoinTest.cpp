@@ -1,7 +1,7 @@
 // The join handshake and the server's player slots, over the loopback pair.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "net/Wire.h"
+#include "game/net/Wire.h"
 
 namespace
 {

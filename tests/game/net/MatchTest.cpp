@@ -1,12 +1,12 @@
 // The manager's frame cycle, modes, the reliable channel and the text
 // commands between a server and a client on the loopback pair.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "net/Wire.h"
-#include "scene/Observer.h"
-#include "script/classes/Property.h"
-#include "script/models/Model.h"
-#include "script/models/ModelSet.h"
+#include "game/net/Wire.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/models/Model.h"
+#include "engine/script/models/ModelSet.h"
 
 TEST(Match, WithoutAHostNameTheFrameIsLeftAlone)
 {

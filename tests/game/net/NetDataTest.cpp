@@ -1,7 +1,7 @@
 // Public net data and the level checksum.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "net/Wire.h"
+#include "game/net/Wire.h"
 
 namespace
 {

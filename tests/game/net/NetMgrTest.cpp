@@ -1,8 +1,8 @@
 // The network manager's player queries as they stand before any network
 // game: no local player, slot 0, and avatars found only among the players
 // of theMPGame.
-#include "net/NetMgr.h"
-#include "scene/MPGame.h"
+#include "game/net/NetMgr.h"
+#include "engine/scene/MPGame.h"
 #include "support/TestSupport.h"
 
 TEST(NetMgr, PlayerQueriesWithoutANetworkGame)

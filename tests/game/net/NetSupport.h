@@ -4,13 +4,13 @@
 // fixture saves and restores what it changes.
 #pragma once
 
-#include "core/Ref.h"
+#include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
-#include "net/NetDemo.h"
-#include "net/NetMgr.h"
-#include "scene/MPGame.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Script.h"
+#include "game/net/NetDemo.h"
+#include "game/net/NetMgr.h"
+#include "engine/scene/MPGame.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
 #include "support/TestSupport.h"
 
 #include <cstring>

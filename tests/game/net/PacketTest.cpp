@@ -1,11 +1,11 @@
 // Frame packets between the two managers: what the server sends, how the
 // client takes (or refuses) it, the prediction ring and the smoothing.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "app/Application.h"
-#include "net/Wire.h"
-#include "scene/Observer.h"
-#include "script/actor/ReplicationClient.h"
+#include "engine/app/Application.h"
+#include "game/net/Wire.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/ReplicationClient.h"
 
 namespace
 {

@@ -50,14 +50,14 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     std::thread joining([&] {
         clientFailed = runDemo("net-party-client", "levels\\party", 2100, {},
                                "-net=127.0.0.1:" + std::to_string(port) + " -pads='" + sourceDir() +
-                                   "/tests/net/data/party_client.pads'",
+                                   "/tests/game/net/data/party_client.pads'",
                                client);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string serverFailed =
         runDemo("net-party-server", "levels\\party", 700, {},
                 "-net -netport=" + std::to_string(port) + " -pads='" + sourceDir() +
-                    "/tests/net/data/party_server.pads'",
+                    "/tests/game/net/data/party_server.pads'",
                 server);
     joining.join();
     ASSERT_EQ(clientFailed, "");

@@ -1,9 +1,9 @@
 // The multiplayer power-up managers' public net data between a server and a
 // client on the loopback pair: the frags block's bytes, and how received
 // counts merge into the client's inventory.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
-#include "game/combat/PowerUpManagerMP.h"
+#include "game/combat/mp/PowerUpManagerMP.h"
 
 namespace
 {

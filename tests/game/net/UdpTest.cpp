@@ -3,7 +3,7 @@
 // small level of three scripted actors) on a free port; the client records
 // a demo, and a third run replays it with no network. Each peer stops by
 // itself after a bounded number of frames and a bounded wait.
-#include "NetSupport.h"
+#include "game/net/NetSupport.h"
 
 #include "support/DemoRun.h"
 
@@ -46,7 +46,7 @@ pid_t spawn(const std::string& role, int port, const std::string& out, const std
         setenv("NET_PEER_PORT", std::to_string(port).c_str(), 1);
         setenv("NET_PEER_OUT", out.c_str(), 1);
         setenv("NET_PEER_SAVES", saves.c_str(), 1);
-        execl("/proc/self/exe", "test_net", "--gtest_filter=UdpPeer.Run",
+        execl("/proc/self/exe", "test_game_net", "--gtest_filter=UdpPeer.Run",
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -3,7 +3,7 @@
 // actor, and the object linker that hangs an object at a carrier's bone.
 #include "ControllerWorld.h"
 
-#include "core/MathUtil.h"
+#include "engine/core/MathUtil.h"
 #include "game/physics/ContactNotifier.h"
 #include "game/physics/ObjectLinker.h"
 

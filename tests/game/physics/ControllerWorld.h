@@ -5,21 +5,21 @@
 // down in order.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/InputManager.h"
-#include "collision/ALBox.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/BasePhysics.h"
 #include "game/physics/History.h"
 #include "game/physics/WalkingPhysics.h"
-#include "render/Material.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/classes/State.h"
+#include "engine/render/Material.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/classes/State.h"
 
 #include <string>
 #include <vector>

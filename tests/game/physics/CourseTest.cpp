@@ -7,8 +7,8 @@
 #include "HeroWorld.h"
 
 #include "game/physics/ExtraAlbox.h"
-#include "core/Archive.h"
-#include "scene/MeshRecordWriter.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/MeshRecordWriter.h"
 #include "support/ArchiveSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "ControllerWorld.h"
 
 #include "game/physics/BugFinder.h"
-#include "render/Bitmap.h"
-#include "render/Texture.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Texture.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 // tables, the surface types it marks, and corrupt meshes and surface words.
 #include "HeroWorld.h"
 
-#include "collision/DebugState.h"
-#include "collision/SphereIsect.h"
-#include "core/Cloner.h"
-#include "core/Gadget.h"
-#include "core/Plane.h"
+#include "engine/collision/DebugState.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Plane.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

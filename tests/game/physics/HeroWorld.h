@@ -6,17 +6,17 @@
 // world points shows.
 #pragma once
 
-#include "collision/ALBox.h"
-#include "core/Msg.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Msg.h"
 #include "game/physics/HShape.h"
 #include "game/physics/TavikIA.h"
-#include "render/Material.h"
-#include "scene/CylNode.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Material.h"
+#include "engine/scene/CylNode.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 #include <string>

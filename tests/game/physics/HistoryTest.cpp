@@ -2,9 +2,9 @@
 // changes, the landing sounds, and the replicated record with its checks.
 #include "ControllerWorld.h"
 
-#include "core/Msg.h"
-#include "scene/Geometry.h"
-#include "scene/MPGame.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/MPGame.h"
 
 #include <gtest/gtest.h>
 

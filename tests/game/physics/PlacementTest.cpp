@@ -3,8 +3,8 @@
 // actor on the ground, and start points.
 #include "ControllerWorld.h"
 
-#include "core/MathFuncs.h"
-#include "scene/MPGame.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/MPGame.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

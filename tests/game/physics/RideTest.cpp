@@ -4,11 +4,11 @@
 // the begin order, linking once, commit and restart).
 #include "ControllerWorld.h"
 
-#include "anim/Animate.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/MathFuncs.h"
 #include "game/physics/HeroParent.h"
 #include "game/physics/ParentListener.h"
-#include "script/models/Anim.h"
+#include "engine/script/models/Anim.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

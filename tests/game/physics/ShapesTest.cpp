@@ -2,8 +2,8 @@
 // gadgets of actors.
 #include "HeroWorld.h"
 
-#include "collision/CollisionGadgets.h"
-#include "core/Gadget.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/core/Gadget.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "HeroWorld.h"
 
 #include "game/physics/SphereResponse.h"
-#include "scene/CylNode.h"
+#include "engine/scene/CylNode.h"
 
 #include <gtest/gtest.h>
 

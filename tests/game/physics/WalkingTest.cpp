@@ -2,7 +2,7 @@
 // velocity percent and swimming.
 #include "ControllerWorld.h"
 
-#include "core/MathFuncs.h"
+#include "engine/core/MathFuncs.h"
 #include "game/powerup/PowerUpManager.h"
 
 #include <gtest/gtest.h>

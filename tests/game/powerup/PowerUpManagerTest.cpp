@@ -3,8 +3,8 @@
 // reincarnation at the checkpoint, pushable objects and replicated eats.
 #include "PowerUpWorld.h"
 
-#include "core/MathFuncs.h"
-#include "core/String2.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/core/String2.h"
 
 #include <cmath>
 

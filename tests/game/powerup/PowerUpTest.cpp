@@ -2,7 +2,7 @@
 // forced eat, its visibility and collision switches, and its statuses.
 #include "PowerUpWorld.h"
 
-#include "script/actor/Replicator.h"
+#include "engine/script/actor/Replicator.h"
 
 namespace
 {

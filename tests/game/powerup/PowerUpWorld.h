@@ -6,16 +6,16 @@
 // application are put back afterwards.
 #pragma once
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/DebugShapes.h"
-#include "core/KeyToggles.h"
-#include "core/Msg.h"
+#include "engine/core/DebugShapes.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Msg.h"
 #include "game/powerup/PowerUp.h"
 #include "game/powerup/PowerUpManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelList.h"
-#include "scene/MPGame.h"
+#include "engine/scene/MPGame.h"
 
 #include <string>
 #include <vector>

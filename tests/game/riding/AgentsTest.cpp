@@ -3,17 +3,17 @@
 // kind gives no walk, an unreachable place gives none either, the arrival
 // is told once, the choice follows the seed, and a target dropped by the
 // manager is let go by the agent.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "ai/NaviWorld.h"
-#include "ai/Services.h"
-#include "core/Msg.h"
-#include "core/Random.h"
+#include "game/ai/navi/NaviWorld.h"
+#include "game/ai/Services.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Random.h"
 #include "game/riding/AutonomusAgent.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // pushed by the horse.
 #include "../physics/ControllerWorld.h"
 
-#include "collision/OdeWorld.h"
-#include "core/MathFuncs.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/MathFuncs.h"
 #include "game/riding/BallPhysics.h"
 #include "game/riding/Belka.h"
 #include "game/riding/ode_horse.h"

@@ -1,12 +1,12 @@
 // The flocking base: the shared registry of animals, the gait commands, the
 // fault for an animal without a record and the flocking area from misc.ini.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 #include "../../support/TestSupport.h"
 
-#include "app/MiscINI.h"
-#include "core/EnumMsg.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/EnumMsg.h"
 #include "game/riding/BoidsBase.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

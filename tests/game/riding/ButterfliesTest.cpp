@@ -1,15 +1,15 @@
 // The butterfly swarm: its size, the ground refresh in turn, one swarm per
 // gadget however often it begins, the wait for the rider or "activate", the
 // shyness radius and the fade with the camera's distance.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Animate.h"
-#include "core/Random.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Random.h"
 #include "game/riding/Butterflies.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // zone recognised while riding at an obstacle.
 #include "../physics/ControllerWorld.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "collision/OdeWorld.h"
-#include "core/FS.h"
-#include "core/MathFuncs.h"
-#include "scene/Spline.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/FS.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Spline.h"
 #include "game/riding/ode_horse.h"
 #include "support/TestSupport.h"
 

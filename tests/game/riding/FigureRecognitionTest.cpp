@@ -3,14 +3,14 @@
 // recognised roll is not classified again for 25 frames; stick rotations
 // need four sectors and passing between sectors 1 and 4 turns neither way;
 // plain directions on a PC; every verdict asks for its sound.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
 #include "game/riding/FigureRecognition.h"
-#include "scene/Scene.h"
-#include "ui/UIRoot.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIRoot.h"
 
 #include <gtest/gtest.h>
 

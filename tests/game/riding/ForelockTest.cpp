@@ -2,15 +2,15 @@
 // move turn the sway and lift groups on top of their initial pose; a still
 // horse keeps the lift at rest, outsized vertical kicks are ignored, a
 // paused frame changes nothing and the camera's distance switches it off.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/Application.h"
-#include "core/MathFuncs.h"
-#include "scene/Traverse.h"
+#include "engine/app/Application.h"
+#include "engine/core/MathFuncs.h"
+#include "engine/scene/Traverse.h"
 #include "game/riding/ForeTop.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The grass replicator: stacked copies of every "+trawa" mesh under named
 // transforms, grass collision off, and the "@" geometries moved to manual
 // draw pass 1 whether or not any grass was copied.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include "game/riding/GrassReplicator.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

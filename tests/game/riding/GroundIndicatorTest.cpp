@@ -5,12 +5,12 @@
 // that never stand outside the sampled range, and the gadget on a horse.
 #include "../physics/ControllerWorld.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "core/Factory.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Factory.h"
 #include "game/riding/JumpingGroundIndicator.h"
-#include "scene/Proxy.h"
-#include "scene/Spline.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Spline.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The herd: half-frame steps with a carried remainder, the fence line that
 // only completed foals pass, the standby stop, the stop before a close
 // predator, and the foal counts.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Animate.h"
-#include "app/MiscINI.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/MiscINI.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
 #include "game/riding/HorseBoids.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

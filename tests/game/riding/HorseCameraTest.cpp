@@ -4,8 +4,8 @@
 // obstruction, the paddock walls, the first-person eye and the static eye.
 #include "../camera/CameraWorld.h"
 
-#include "collision/MeshFixture.h"
-#include "core/MathFuncs.h"
+#include "engine/collision/MeshFixture.h"
+#include "engine/core/MathFuncs.h"
 #include "game/riding/HorseCameraCtrl.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The horse-catching screen: its pie at every stage of the sweep, the nodes
 // it moves after the pointer and over the horse, the effects its script
 // methods play, and a layout that lacks what the screen needs.
-#include "../../ui/HudPictures.h"
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
 #include "game/camera/Camera.h"
 #include "game/riding/UIHorseCatcher.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "scene/Observer.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIEffect.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/scene/Observer.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 #include <string>

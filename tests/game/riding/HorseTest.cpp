@@ -3,12 +3,12 @@
 // flat and sloping ground, the restarts, and the refusals.
 #include "../physics/ControllerWorld.h"
 
-#include "app/GlobalSettings.h"
-#include "collision/OdeWorld.h"
-#include "core/MathFuncs.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/MathFuncs.h"
 #include "game/riding/ode_horse.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 

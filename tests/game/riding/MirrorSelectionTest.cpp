@@ -1,20 +1,20 @@
 // Mirrored actors and pointer selection: the reflection's placement and
 // culling as the actor's contents are drawn, and which pointer positions
 // select a sphere projected through the frame's view.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "app/Application.h"
-#include "app/InputManager.h"
-#include "core/Box.h"
-#include "core/MathFuncs.h"
+#include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Box.h"
+#include "engine/core/MathFuncs.h"
 #include "game/camera/Camera.h"
 #include "game/riding/MirrorActor.h"
 #include "game/riding/MouseSelectionGadget.h"
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 

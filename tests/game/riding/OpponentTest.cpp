@@ -2,14 +2,14 @@
 // writes for a target aside or ahead, passing a checkpoint just under 750
 // horizontally, the finished state, braking only for a crossing horse nearer
 // to the checkpoint, and opponents that end one at a time.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "anim/Animate.h"
-#include "core/Msg.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Msg.h"
 #include "game/riding/HorseAccessControl.h"
 #include "game/riding/HorseOpponent.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The person capsule: built in the main world's static space under its
 // name and the horse-body material, it follows the actor's pose 100 units
 // up and is switched with the actor's visibility at each physics step.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "collision/OdeWorld.h"
+#include "engine/collision/OdeWorld.h"
 #include "game/riding/ImitOdeHuman.h"
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 #include <ode/ode.h>

@@ -2,14 +2,14 @@
 // on a flat plane, steering, walls, splines and posing.
 #include "HorseWorld.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "collision/OdeWorld.h"
-#include "core/MathFuncs.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/MathFuncs.h"
 #include "game/riding/HorseAccessControl.h"
 #include "game/riding/SplineSearch.h"
 #include "game/riding/compEuler.h"
-#include "scene/Spline.h"
+#include "engine/scene/Spline.h"
 
 #include <gtest/gtest.h>
 #include <ode/ode.h>

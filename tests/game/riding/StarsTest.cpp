@@ -3,16 +3,16 @@
 // and the end-of-row events, the window of visible stars fading in, and the
 // refusals (missing spline or status, bad counts, a bad index from a
 // script).
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/Factory.h"
-#include "core/Msg.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Msg.h"
 #include "game/riding/StarsManager.h"
 #include "game/shell/GameApplication.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "scene/Spline.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
+#include "engine/script/codegen/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 // step after a restart neither pulls the links nor lets the rump collide;
 // out of view the bones rest in their initial pose; short, long and
 // childless-ended chains run.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "collision/OdeWorld.h"
-#include "core/Random.h"
+#include "engine/collision/OdeWorld.h"
+#include "engine/core/Random.h"
 #include "game/riding/Tail.h"
 #include "game/riding/TailExample.h"
-#include "scene/MPGame.h"
-#include "scene/Observer.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/scene/MPGame.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The actor-time texture scroll: the controller reports the actor's outer
 // clock, one controller is shared by every mesh the gadget installs it on,
 // and the install refuses nodes that cannot carry it, in a fixed order.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 #include "../../support/TestSupport.h"
 
-#include "anim/Animate.h"
+#include "engine/anim/Animate.h"
 #include "game/riding/ActorTimeTexTransform.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // through the states of the script actor to the arrow's own traversal.
 #include "game/screens/UIDirectionArrow.h"
 #include "game/shell/AR.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/ImageLoad.h"
-#include "scene/TriMesh.h"
-#include "script/support/CompileSupport.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/ImageLoad.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "game/shell/Autosaver.h"
 #include "game/shell/MemoryCard.h"
 #include "platform/save/save.h"
-#include "ui/UIInfobox.h"
+#include "engine/ui/UIInfobox.h"
 
 #include <cerrno>
 

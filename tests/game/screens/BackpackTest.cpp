@@ -2,7 +2,7 @@
 // in documents of its cross-reference nodes, the statistics' stars and the
 // skills' segments follow the persistent floats, the inventory follows the
 // script's entries, and the quest page's map copies the HUD radar.
-#include "../../ui/HudPictures.h"
+#include "engine/ui/HudPictures.h"
 #include "AlbumLayout.h"
 #include "FrontEndWorld.h"
 
@@ -12,13 +12,13 @@
 #include "game/shell/MemoryCard.h"
 #include "game/shell/SaveGame.h"
 #include "platform/save/save.h"
-#include "render/Bitmap.h"
-#include "scene/Transform.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIAsset.h"
-#include "ui/UIImage.h"
-#include "ui/UIRadar.h"
-#include "ui/UIXrefNode.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRadar.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <cmath>
 #include <limits>

@@ -4,8 +4,8 @@
 
 #include "game/screens/UIPlayerName.h"
 #include "game/screens/UISexSelection.h"
-#include "ui/UIEffect.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include "FrontEndWorld.h"
 
 #include "game/screens/UICrossMenu.h"
-#include "scene/Node.h"
-#include "script/actor/Actor.h"
-#include "ui/UIAsset.h"
-#include "ui/UITextArea.h"
+#include "engine/scene/Node.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UITextArea.h"
 
 #include <string>
 #include <vector>

@@ -3,18 +3,18 @@
 // forward, the camera it is drawn with (the model's own or the default),
 // a model without its turning part, and its draw proxy in the UI group when
 // the gadget ends or dies.
-#include "core/Factory.h"
-#include "core/Quat.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Quat.h"
 #include "game/camera/Camera.h"
 #include "game/screens/UIDirectionArrow.h"
-#include "render/DrawProxy.h"
-#include "scene/Pivot.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
-#include "ui/UIManager.h"
+#include "engine/ui/UIManager.h"
 
 #include <cmath>
 #include <vector>

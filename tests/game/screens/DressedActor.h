@@ -2,7 +2,7 @@
 // the screens that dress or switch the riders standing in a menu scene.
 #pragma once
 
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
 #include "custom/CustomFixture.h"
 #include "game/camera/Camera.h"

@@ -4,14 +4,14 @@
 // test's hand (all given back afterwards).
 #pragma once
 
-#include "../../ui/HudPictures.h"
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/HudPictures.h"
+#include "engine/ui/UIScreenWorld.h"
 
-#include "app/GlobalSettings.h"
-#include "core/lang.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/lang.h"
 #include "game/shell/Autosaver.h"
 #include "game/shell/LevelList.h"
-#include "render/ImageLoad.h"
+#include "engine/render/ImageLoad.h"
 
 #include <cstdlib>
 #include <memory>

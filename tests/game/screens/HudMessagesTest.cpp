@@ -6,11 +6,11 @@
 #include "game/screens/FlowingText.h"
 #include "game/screens/ScreenMessage.h"
 #include "game/screens/UIInfo.h"
-#include "render/DrawProxy.h"
-#include "render/ImageList.h"
-#include "scene/Group.h"
-#include "ui/UIManager.h"
-#include "ui/UITextArea.h"
+#include "engine/render/DrawProxy.h"
+#include "engine/render/ImageList.h"
+#include "engine/scene/Group.h"
+#include "engine/ui/UIManager.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "game/screens/UIIconHandler.h"
 #include "game/screens/UIIconManager.h"
-#include "scene/Transform.h"
-#include "ui/UIArrayArea.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIArrayArea.h"
 
 namespace
 {

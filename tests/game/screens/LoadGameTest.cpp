@@ -5,9 +5,9 @@
 #include "FrontEndWorld.h"
 
 #include "game/screens/UILoadGame.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

@@ -3,14 +3,14 @@
 // the script hears when the screen closes.
 #include "FrontEndWorld.h"
 
-#include "app/FrameGlue.h"
-#include "app/InputManager.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/InputManager.h"
 #include "game/screens/UIOptions.h"
 #include "game/shell/Autosaver.h"
-#include "render/Ortho.h"
-#include "script/gadgets/Vibrate.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Ortho.h"
+#include "engine/script/gadgets/Vibrate.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // picture, the title's logo and the tutorial panel's sizes.
 #include "FrontEndWorld.h"
 
-#include "app/Application.h"
+#include "engine/app/Application.h"
 #include "game/screens/UIFullscreenImage.h"
 #include "game/screens/UIOptionsMenu.h"
 #include "game/screens/UITitleScreenLogo.h"
@@ -10,10 +10,10 @@
 #include "game/shell/Autosaver.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LoadingScreen.h"
-#include "render/Bitmap.h"
-#include "render/Ortho.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIImage.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Ortho.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIImage.h"
 
 namespace
 {

@@ -5,25 +5,25 @@
 // the HUD drawn over the world.
 #include "FrontEndWorld.h"
 
-#include "app/FrameGlue.h"
-#include "app/Video.h"
+#include "engine/app/FrameGlue.h"
+#include "engine/app/Video.h"
 #include "platform/gfx/gfx.h"
 #include "platform/video/video.h"
-#include "render/DrawContext.h"
-#include "render/ImmediateMode.h"
-#include "render/Ortho.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
 #include "support/FrameSupport.h"
-#include "ui/Ortho2D.h"
+#include "engine/ui/Ortho2D.h"
 
-#include "collision/ALBox.h"
-#include "core/Box.h"
-#include "core/TempArea.h"
+#include "engine/collision/ALBox.h"
+#include "engine/core/Box.h"
+#include "engine/core/TempArea.h"
 #include "game/screens/PhotoCamera.h"
 #include "game/shell/MemoryCard.h"
 #include "game/shell/SaveGame.h"
 #include "platform/save/save.h"
-#include "render/Bitmap.h"
-#include "scene/Transform.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,12 +2,12 @@
 // one small document each: ticking a field plays its "checked", wrong
 // indexes only warn, and every action reports "finished" while only "ok"
 // closes the sheet.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
 #include "game/screens/SignaturesSheet.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UIXrefNode.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIXrefNode.h"
 
 #include <algorithm>
 #include <string>

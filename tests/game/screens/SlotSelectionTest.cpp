@@ -1,14 +1,14 @@
 // The 3-D save-slot chooser over slot files written by the game's own
 // autosaver: play times, damaged and absent slots, the rider dressed from
 // each save, navigation with its beam, starting, loading and erasing.
-#include "../../ui/UIScreenWorld.h"
+#include "engine/ui/UIScreenWorld.h"
 
 #include "DressedActor.h"
 #include "game/custom/Customizator.h"
 #include "game/screens/UISlotSelection.h"
 #include "game/shell/Autosaver.h"
-#include "ui/UIButton.h"
-#include "ui/UITextArea.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UITextArea.h"
 
 #include <fstream>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "FrontEndWorld.h"
 
 #include "game/screens/UIStartMenu.h"
-#include "render/Ortho.h"
-#include "ui/UIArrayArea.h"
-#include "ui/UIImage.h"
-#include "ui/UITextArea.h"
+#include "engine/render/Ortho.h"
+#include "engine/ui/UIArrayArea.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // and a failed write that keeps the previous save and says so.
 #include "SaveSupport.h"
 
-#include "app/FrameGlue.h"
+#include "engine/app/FrameGlue.h"
 #include "game/shell/Autosaver.h"
-#include "script/gadgets/Vibrate.h"
+#include "engine/script/gadgets/Vibrate.h"
 
 #include <cerrno>
 

@@ -3,10 +3,10 @@
 // the switches that turn off when entered again, and the direct "-c<n>".
 #include "SaveSupport.h"
 
-#include "app/InputManager.h"
-#include "core/Msg.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/Msg.h"
 #include "game/shell/CheatCode.h"
-#include "script/actor/Actor.h"
+#include "engine/script/actor/Actor.h"
 
 #include <vector>
 

@@ -3,16 +3,16 @@
 // instance-count dump.
 #include "SaveSupport.h"
 
-#include "app/Application.h"
-#include "app/Video.h"
-#include "collision/DebugState.h"
-#include "core/FS.h"
-#include "core/KeyToggles.h"
+#include "engine/app/Application.h"
+#include "engine/app/Video.h"
+#include "engine/collision/DebugState.h"
+#include "engine/core/FS.h"
+#include "engine/core/KeyToggles.h"
 #include "game/shell/DebugMenu.h"
 #include "platform/disc/disc.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "scene/Observer.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/scene/Observer.h"
 #include "support/FrameSupport.h"
 
 #include <regex>

@@ -4,9 +4,9 @@
 // and send) driven through its inputs and the event queue.
 #include "SaveSupport.h"
 
-#include "app/StartupStages.h"
-#include "core/NgCustomFileMgr.h"
-#include "core/NgEventSys.h"
+#include "engine/app/StartupStages.h"
+#include "engine/core/NgCustomFileMgr.h"
+#include "engine/core/NgEventSys.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/NgNodes.h"
 #include "game/shell/PfaPool.h"

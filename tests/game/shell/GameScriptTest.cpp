@@ -3,11 +3,11 @@
 // the observer's eye and target, the coin stub and the frame-time clamp.
 #include "SaveSupport.h"
 
-#include "app/Application.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Observer.h"
+#include "engine/app/Application.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Observer.h"
 
 #include <vector>
 

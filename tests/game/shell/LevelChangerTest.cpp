@@ -4,17 +4,17 @@
 // freeze bits and the script interface the class declares.
 #include "SaveSupport.h"
 
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/ScreenShower.h"
 #include "game/shell/LevelChanger.h"
-#include "app/Video.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "scene/MPGame.h"
+#include "engine/app/Video.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/scene/MPGame.h"
 
 #include <cstring>
 #include <memory>

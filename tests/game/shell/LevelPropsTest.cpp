@@ -4,13 +4,13 @@
 // values, and actor names that would leave the script's folder.
 #include "SaveSupport.h"
 
-#include "core/FS.h"
+#include "engine/core/FS.h"
 #include "game/shell/LevelProps.h"
 #include "game/shell/NgDiagramGadget.h"
 #include "platform/disc/disc.h"
-#include "script/actor/Actor.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
 
 #include <cctype>
 #include <string>

@@ -1,8 +1,8 @@
 // The level table read from "levels.ini" and "items.ini" on a disc folder:
 // the lists, names, aliases and properties a line gives, chapters, item
 // counts, the fatal texts of malformed lines and the lookups' defaults.
-#include "core/FS.h"
-#include "core/lang.h"
+#include "engine/core/FS.h"
+#include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
 #include "platform/disc/disc.h"
 #include "support/TestSupport.h"

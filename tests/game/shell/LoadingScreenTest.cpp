@@ -3,24 +3,24 @@
 // screen is whole at once, "bootup" plays the caption backwards, the fade-in
 // time scripts wait for, the hide that resets the layout, the Home menu's
 // nesting and a thread that cannot start.
-#include "app/FileHandlers.h"
-#include "app/HomeMenu.h"
-#include "app/Video.h"
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Platform.h"
-#include "core/lang.h"
+#include "engine/app/FileHandlers.h"
+#include "engine/app/HomeMenu.h"
+#include "engine/app/Video.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Platform.h"
+#include "engine/core/lang.h"
 #include "game/shell/LoadingScreen.h"
 #include "platform/disc/disc.h"
 #include "platform/gfx/gfx.h"
 #include "platform/video/video.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
 #include "support/TestSupport.h"
-#include "ui/UIAsset.h"
-#include "ui/UIEffect.h"
-#include "ui/UIPackage.h"
+#include "engine/ui/UIAsset.h"
+#include "engine/ui/UIEffect.h"
+#include "engine/ui/UIPackage.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,8 @@
 
 #include "support/TestSupport.h"
 
-#include "app/Startup.h"
-#include "core/String.h"
+#include "engine/app/Startup.h"
+#include "engine/core/String.h"
 #include "game/shell/OrezeRovidiv.h"
 #include "platform/options/options.h"
 

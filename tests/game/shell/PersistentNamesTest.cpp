@@ -2,11 +2,11 @@
 // script references to a persistent float, and the named buffers.
 #include "SaveSupport.h"
 
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "game/shell/PfaPool.h"
 #include "game/shell/PersistentBuffers.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <cstring>
 #include <string>

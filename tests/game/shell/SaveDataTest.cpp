@@ -4,7 +4,7 @@
 // own rules: bools, defaults, play time and the list's size limit.
 #include "SaveSupport.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 #include "game/shell/SaveGame.h"
 
 #include <algorithm>

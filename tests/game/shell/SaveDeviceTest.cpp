@@ -4,7 +4,7 @@
 // after which a fresh start finds the old save or the new one whole.
 #include "SaveSupport.h"
 
-#include "core/lang.h"
+#include "engine/core/lang.h"
 #include "game/shell/SaveGame.h"
 
 #include <cerrno>

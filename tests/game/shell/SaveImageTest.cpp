@@ -4,7 +4,7 @@
 #include "SaveSupport.h"
 
 #include "game/shell/SaveGame.h"
-#include "render/Bitmap.h"
+#include "engine/render/Bitmap.h"
 
 #include <cstring>
 

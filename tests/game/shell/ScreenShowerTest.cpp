@@ -2,12 +2,12 @@
 // made-up skip button: skipping, the shared skip timer, the run of an
 // unskipped picture, the carried colour, the aspect window and the clipped
 // rectangle fill.
-#include "app/Startup.h"
-#include "app/Video.h"
+#include "engine/app/Startup.h"
+#include "engine/app/Video.h"
 #include "game/shell/ScreenShower.h"
-#include "render/Bitmap.h"
-#include "render/DrawContext.h"
-#include "render/Ortho.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Ortho.h"
 
 #include <gtest/gtest.h>
 

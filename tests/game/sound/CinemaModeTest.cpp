@@ -2,17 +2,17 @@
 // overlay, the count of active gadgets and "isAnyActive", the easing of the
 // bands in and out on the scene's clock, the hint variant, the user
 // interface's messages, a restart, and a scene without an overlay.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/Msg.h"
-#include "render/Material.h"
-#include "render/Ortho.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "sound/CinemaMode.h"
-#include "ui/Ortho2D.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Material.h"
+#include "engine/render/Ortho.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "game/sound/CinemaMode.h"
+#include "engine/ui/Ortho2D.h"
 
 #include <gmock/gmock.h>
 

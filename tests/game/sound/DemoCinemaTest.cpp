@@ -30,5 +30,5 @@ TEST(DemoCinema, TheCurtainsFrameThePaddockAndLeaveAgain)
     EXPECT_EQ(log.find("no curtains are built"), std::string::npos) << log;
     ASSERT_EQ(runDemo("democinema_b", "levels\\cinema", 251, shots, "", runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"cinema_half_frame", "cinema_in_frame", "cinema_hint_frame", "cinema_clear_frame"},
-                     "tests/sound/data");
+                     "tests/game/sound/data");
 }

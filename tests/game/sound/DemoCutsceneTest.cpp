@@ -54,7 +54,7 @@ TEST(DemoCutscene, PlaysOverTheSongAndGivesItBack)
     ASSERT_EQ(runDemo("democutscene", "levels\\cutscene", 401, shots, "-wav='{dir}/out.wav'", first), "");
     ASSERT_EQ(runDemo("democutscene2", "levels\\cutscene", 401, shots, "", second), "");
     expectDemoFrames(first, second, {"cutscene_swing_frame", "cutscene_cut_frame", "cutscene_subtitle_frame", "cutscene_after_frame"},
-                     "tests/sound/data");
+                     "tests/game/sound/data");
 
     const std::string log = first.log();
     EXPECT_NE(log.find("INFO: eRtcFile::stop(): intro"), std::string::npos);

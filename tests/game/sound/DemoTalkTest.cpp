@@ -1,5 +1,5 @@
 // The demo disc's talk level ("levels/talk"), played from the remote script
-// tests/sound/data/talk_input.pads: the talker greets, the listener answers,
+// tests/game/sound/data/talk_input.pads: the talker greets, the listener answers,
 // the talker's orders are cut short with C, a silent note is written letter
 // by letter and a spoken hint opens in its panel. The game's -wav output
 // holds each voice once, in order, the skipped one cut short; two runs give
@@ -7,7 +7,7 @@
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include "sound/gcadpcm.h"
+#include "game/sound/gcadpcm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +174,7 @@ void expectVoices(const std::vector<unsigned char>& wav, const std::string& lang
 //     at the top right, the talker's jaw moving with its voice.
 TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
 {
-    const std::string options = "-pads='" + sourceDir() + "/tests/sound/data/talk_input.pads' -wav='{dir}/talk.wav'";
+    const std::string options = "-pads='" + sourceDir() + "/tests/game/sound/data/talk_input.pads' -wav='{dir}/talk.wav'";
     DemoRun runs[2];
     std::vector<unsigned char> sound[2];
     for (int run = 0; run < 2; ++run)
@@ -183,7 +183,7 @@ TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
         EXPECT_NE(runs[run].log().find("_textToDisplayPress C to skip a line."), std::string::npos) << runs[run].log();
         sound[run] = readAll(runs[run].dir + "/talk.wav");
     }
-    expectDemoFrames(runs[0], runs[1], {"talk_note_frame", "talk_hint_frame"}, "tests/sound/data");
+    expectDemoFrames(runs[0], runs[1], {"talk_note_frame", "talk_hint_frame"}, "tests/game/sound/data");
     EXPECT_TRUE(sound[0] == sound[1]) << "two runs differ";
 
     expectVoices(sound[0], "en");
@@ -197,7 +197,7 @@ TEST(DemoTalk, TheGermanConsoleHearsTheGermanVoices)
     // One shot, at the end: the run is heard, not seen.
     DemoRun run;
     ASSERT_EQ(runDemo("demotalkde", "levels\\talk", 900, {899},
-                      "-pads='" + sourceDir() + "/tests/sound/data/talk_input.pads' -sclang=de -wav='{dir}/talk.wav'",
+                      "-pads='" + sourceDir() + "/tests/game/sound/data/talk_input.pads' -sclang=de -wav='{dir}/talk.wav'",
                       run),
               "");
     const std::string log = run.log();

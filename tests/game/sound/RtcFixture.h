@@ -7,7 +7,7 @@
 // only the constant pose given here. An empty actor ends the table.
 #pragma once
 
-#include "sound/RtcFormat.h"
+#include "game/sound/RtcFormat.h"
 
 #include <cstdint>
 #include <cstring>

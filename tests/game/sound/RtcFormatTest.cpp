@@ -4,16 +4,16 @@
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
-#include "RtcFixture.h"
+#include "game/sound/RtcFixture.h"
 
-#include "core/ByteOrder.h"
-#include "core/FS.h"
-#include "core/Platform.h"
-#include "core/lang.h"
+#include "engine/core/ByteOrder.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
+#include "engine/core/lang.h"
 #include "platform/disc/disc.h"
-#include "sound/RtcFormat.h"
-#include "sound/SoundDeviceWii.h"
-#include "sound/musicDriverWii.h"
+#include "game/sound/RtcFormat.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/musicDriverWii.h"
 
 #include <cstring>
 #include <string>

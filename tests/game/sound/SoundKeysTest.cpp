@@ -5,13 +5,13 @@
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
-#include "anim/AnimClip.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "anim/SortTracks.h"
-#include "script/actor/Actor.h"
-#include "script/actor/ActorAssembly.h"
-#include "sound/SndEmiter.h"
+#include "engine/anim/AnimClip.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/anim/SortTracks.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/ActorAssembly.h"
+#include "game/sound/SndEmiter.h"
 
 #include <sstream>
 #include <string>

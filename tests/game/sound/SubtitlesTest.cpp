@@ -2,17 +2,17 @@
 // the breaking of long texts into pieces of at most two lines and their
 // times, the pieces' places on screen and their pacing, and the demo disc's
 // subtitles of "intro" in English and German through the screen gadget.
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/FS.h"
-#include "core/TextFileReader.h"
-#include "core/lang.h"
+#include "engine/core/FS.h"
+#include "engine/core/TextFileReader.h"
+#include "engine/core/lang.h"
 #include "platform/disc/disc.h"
-#include "render/DrawContext.h"
-#include "render/Font.h"
-#include "render/ImmediateMode.h"
-#include "sound/Movie.h"
-#include "sound/RtcFile.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/ImmediateMode.h"
+#include "game/sound/Movie.h"
+#include "game/sound/RtcFile.h"
 
 #include <gmock/gmock.h>
 

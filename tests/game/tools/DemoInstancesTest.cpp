@@ -34,5 +34,5 @@ TEST(DemoInstances, AdaptedLevelAndSharedFlagCopies)
     EXPECT_NE(log.find("           - a_tree\n           - b_rock\n           - c_bush\n"), std::string::npos);
     EXPECT_NE(log.find("Materia\xb3 wody musi mie\xe6 w 3dsMax 2 kana\xb3y - teraz ma 1."), std::string::npos);
     ASSERT_EQ(runDemo("demoinstances2", "levels\\instances", 201, shots, pads, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1], {"instances_frame_060", "instances_frame_200"}, "tests/tools/data");
+    expectDemoFrames(runs[0], runs[1], {"instances_frame_060", "instances_frame_200"}, "tests/game/tools/data");
 }

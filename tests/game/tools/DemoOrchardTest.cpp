@@ -38,5 +38,5 @@ TEST(DemoOrchard, PlantsWherePaintedShadedTreesAndTheWindmillsLevels)
     EXPECT_EQ(countOf(log, "time:"), 2) << log;
     ASSERT_EQ(runDemo("demoorchard2", "levels\\orchard", 281, shots, "", runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"orchard_frame_030", "orchard_frame_150", "orchard_frame_280"},
-                     "tests/tools/data");
+                     "tests/game/tools/data");
 }

@@ -2,22 +2,22 @@
 // distance with its hysteresis, limits left at -1, the static parts put to
 // sleep as it begins, the children's mask from the actor's cell, and the
 // axis-list entry request.
-#include "anim/CombineCtrl.h"
-#include "app/Application.h"
-#include "collision/ALBox.h"
-#include "collision/CollisionMgr.h"
-#include "anim/LeafCtrl.h"
-#include "scene/Billboard.h"
-#include "scene/Observer.h"
-#include "scene/Pivot.h"
-#include "scene/Portal.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/app/Application.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionMgr.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Observer.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Portal.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
 #include "support/TestSupport.h"
-#include "tools/LODSetter.h"
-#include "tools/PrecomputeTreeStaticLighting.h"
-#include "tools/RecomputeVisMask.h"
-#include "script/support/CompileSupport.h"
+#include "game/tools/LODSetter.h"
+#include "game/tools/PrecomputeTreeStaticLighting.h"
+#include "game/tools/RecomputeVisMask.h"
+#include "engine/script/support/CompileSupport.h"
 
 #include <vector>
 

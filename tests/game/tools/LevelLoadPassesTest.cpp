@@ -1,22 +1,22 @@
 // The passes that adapt a loaded level: proxies by the disc's action files,
 // instances' visibility cells, water, collision-only and default materials,
 // and asset names.
-#include "app/GlobalSettings.h"
-#include "core/FS.h"
-#include "core/Platform.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/FS.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
 #include "support/ArchiveSupport.h"
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
-#include "tools/LevelLoadPasses.h"
+#include "game/tools/LevelLoadPasses.h"
 
 #include <string>
 

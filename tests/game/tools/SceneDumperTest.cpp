@@ -1,16 +1,16 @@
 // The scene dump: the whole text of a written scene against a golden text,
 // the layout rules, and the record items node by node.
-#include "core/EventSys.h"
-#include "core/KeyToggles.h"
-#include "core/Quat.h"
-#include "scene/Environment.h"
-#include "scene/Light.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/XRef.h"
+#include "engine/core/EventSys.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Quat.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/XRef.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
-#include "tools/SceneDumper.h"
+#include "game/tools/SceneDumper.h"
 
 #include <cmath>
 #include <fstream>
@@ -121,7 +121,7 @@ TEST(SceneDump, WrittenSceneMatchesTheGoldenText)
     xrefs->attachTo(scene, -1);
 
     const std::string text = withoutTimestamp(dumpOf(scene));
-    const std::string golden = sourceDir() + "/tests/tools/data/scene_dump.txt";
+    const std::string golden = sourceDir() + "/tests/game/tools/data/scene_dump.txt";
     if (std::getenv("ENGINE_WRITE_GOLDEN"))
         writeTestFile(golden, text);
     EXPECT_EQ(text, readText(golden));

@@ -2,18 +2,18 @@
 // single billboard, the gradient with its gain for several, the light
 // centre and its radius, the omni light's nearest distance, flat meshes,
 // and the private copies of shared materials and geo sets.
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "scene/Billboard.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Light.h"
-#include "scene/Proxy.h"
-#include "scene/Scene.h"
-#include "scene/TriMesh.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/scene/Billboard.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriMesh.h"
 #include "support/TestSupport.h"
-#include "tools/PrecomputeTreeStaticLighting.h"
+#include "game/tools/PrecomputeTreeStaticLighting.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 // level like an exported character's.
 #include "levels/gallery/AnimatedNodes.h"
 
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "core/Log.h"
-#include "scene/Pivot.h"
-#include "scene/Traverse.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Traverse.h"
 
 namespace
 {

@@ -6,17 +6,17 @@
 // conversion to ODE, and not drawn; the ball is a textured sphere that the
 // game gives a body.
 #include "levels/gallery/Ball.h"
-#include "scene/RecordedMesh.h"
+#include "engine/scene/RecordedMesh.h"
 
-#include "core/Archive.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/Texture.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 

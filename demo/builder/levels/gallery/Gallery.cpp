@@ -26,11 +26,11 @@
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
 
-#include "core/Archive.h"
-#include "scene/Environment.h"
-#include "scene/Pivot.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/core/Archive.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Pivot.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cstdio>
 

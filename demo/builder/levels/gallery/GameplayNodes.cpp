@@ -4,16 +4,16 @@
 #include "levels/gallery/GameplayNodes.h"
 #include "shared/RecordedMesh.h"
 
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/Spline.h"
-#include "scene/Zone.h"
-#include "scene/egeo.h"
-#include "script/actor/Actor.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Spline.h"
+#include "engine/scene/Zone.h"
+#include "engine/scene/egeo.h"
+#include "engine/script/actor/Actor.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
 
-#include "render/Bitmap.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 #include <iterator>
 

@@ -7,17 +7,17 @@
 #include "shared/Shapes.h"
 #include "shared/DiscWriter.h"
 
-#include "app/GlobalSettings.h"
-#include "core/Archive.h"
-#include "core/Matrix.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "scene/GeoSet.h"
-#include "scene/MultiTransform.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Scene.h"
-#include "scene/Transform.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Matrix.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/MultiTransform.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 
 #include <cmath>
 #include <string>

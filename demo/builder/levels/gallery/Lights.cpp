@@ -4,8 +4,8 @@
 #include "levels/gallery/Lights.h"
 #include "shared/SceneParts.h"
 
-#include "core/Log.h"
-#include "scene/Environment.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Environment.h"
 
 void addDemoLights(eGroup* world)
 {

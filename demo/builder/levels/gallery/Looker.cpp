@@ -6,8 +6,8 @@
 #include "shared/DiscWriter.h"
 #include "shared/SceneParts.h"
 
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

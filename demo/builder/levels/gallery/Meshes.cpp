@@ -6,20 +6,20 @@
 // level archive. The vertex colours carry the sky's light; the level's sun
 // lights the rest.
 #include "levels/gallery/Meshes.h"
-#include "scene/RecordedMesh.h"
+#include "engine/scene/RecordedMesh.h"
 
-#include "core/Archive.h"
-#include "core/Box.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/MaterialState.h"
-#include "render/ShaderFactory.h"
-#include "render/Texture.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Box.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialState.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
 
 #include <cmath>
 #include <functional>

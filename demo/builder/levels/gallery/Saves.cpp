@@ -2,10 +2,10 @@
 
 #include "shared/Shapes.h"
 
-#include "scene/GeoArray.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Transform.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Transform.h"
 
 void addDemoSaves(eGroup* world)
 {

@@ -9,14 +9,14 @@
 // takes its light from a directional light with a target.
 #include "levels/gallery/Shadows.h"
 
-#include "core/Log.h"
-#include "scene/Environment.h"
-#include "scene/GeoSet.h"
-#include "scene/Group.h"
-#include "scene/Light.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Transform.h"
-#include "scene/Traverse.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
 
 #include <cmath>
 

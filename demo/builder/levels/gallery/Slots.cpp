@@ -5,12 +5,12 @@
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 
-#include "render/Bitmap.h"
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
-#include "scene/Transform.h"
+#include "engine/render/Bitmap.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
+#include "engine/scene/Transform.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 
-#include "scene/GeoArray.h"
-#include "scene/GeoSet.h"
-#include "scene/Proxy.h"
-#include "scene/RecordedMesh.h"
+#include "engine/scene/GeoArray.h"
+#include "engine/scene/GeoSet.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/RecordedMesh.h"
 
 #include <cmath>
 

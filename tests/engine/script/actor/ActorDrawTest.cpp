@@ -1,9 +1,9 @@
 // How an actor draws: its statistics block, its fade by distance and its
 // two-sided drawing while translucent.
-#include "render/DrawContext.h"
-#include "render/ShaderFactory.h"
-#include "scene/Observer.h"
-#include "script/actor/Actor.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/ShaderFactory.h"
+#include "engine/scene/Observer.h"
+#include "engine/script/actor/Actor.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,20 +1,20 @@
 // The Actor: archive form, messages and listeners, gadgets, throwers,
 // signals and native member calls.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
-#include "core/Archive.h"
-#include "core/FS.h"
-#include "core/Msg.h"
-#include "script/classes/CreateGadgetsAction.h"
-#include "script/actor/DumpMgr.h"
-#include "core/FloatPair.h"
-#include "core/Gadget.h"
-#include "script/vm/NativeMember.h"
-#include "script/codegen/ScriptLoad.h"
-#include "core/Factory.h"
+#include "engine/core/Archive.h"
+#include "engine/core/FS.h"
+#include "engine/core/Msg.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
+#include "engine/script/actor/DumpMgr.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/codegen/ScriptLoad.h"
+#include "engine/core/Factory.h"
 
 namespace
 {

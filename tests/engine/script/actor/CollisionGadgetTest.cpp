@@ -1,17 +1,17 @@
 // The collision gadgets in a small scripted scene: an actor whose sub-state
 // declares a sphere, met by a hero's sphere query over the hero's colliders;
 // the events it sends its script, its switches and its fatal texts.
-#include "script/support/ScriptAsm.h"
-#include "collision/ALBox.h"
-#include "collision/CollisionGadgets.h"
-#include "collision/CylinderIsect.h"
-#include "collision/SphereIsect.h"
-#include "collision/Tracer.h"
-#include "core/Plane.h"
-#include "core/Msg.h"
-#include "scene/Scene.h"
-#include "scene/Zone.h"
-#include "script/classes/Property.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/collision/ALBox.h"
+#include "engine/collision/CollisionGadgets.h"
+#include "engine/collision/CylinderIsect.h"
+#include "engine/collision/SphereIsect.h"
+#include "engine/collision/Tracer.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Zone.h"
+#include "engine/script/classes/Property.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

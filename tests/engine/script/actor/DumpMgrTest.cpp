@@ -1,9 +1,9 @@
 // Dump masks from options, the switches they set on actors, the animation
 // dumpers they make and remove, an actor's dump and the actor listing.
-#include "script/support/ScriptAsm.h"
-#include "core/String2.h"
-#include "scene/Scene.h"
-#include "script/actor/DumpMgr.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/DumpMgr.h"
 #include "support/TestSupport.h"
 
 #include <sstream>

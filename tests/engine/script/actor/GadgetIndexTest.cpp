@@ -1,7 +1,7 @@
 // Where a gadget sits in its actor's gadget array.
-#include "script/actor/Actor.h"
-#include "script/actor/GadgetIndex.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/actor/GadgetIndex.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 #include "support/TestSupport.h"
 
 // The type form takes the first instance, subclasses included; the pointer

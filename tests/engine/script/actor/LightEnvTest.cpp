@@ -1,13 +1,13 @@
 // An actor's private light environment, copied from the shared light file
 // (here put into the resource cache as the loader would leave it).
-#include "script/support/ScriptAsm.h"
-#include "app/GlobalSettings.h"
-#include "core/Factory.h"
-#include "scene/Environment.h"
-#include "scene/Light.h"
-#include "scene/Scene.h"
-#include "script/classes/Property.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/core/Factory.h"
+#include "engine/scene/Environment.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/codegen/ScriptLoad.h"
 #include "support/TestSupport.h"
 
 TEST(ActorLightEnv, CopiesTheSharedLightsIntoItsOwnEnvironment)

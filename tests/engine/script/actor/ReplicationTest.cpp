@@ -1,16 +1,16 @@
 // Replication frames: the recorder's bytes, their replay on fixture actors
 // and objects, and frames that do not fit what the player holds.
 
-#include "app/Application.h"
-#include "core/KeyToggles.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/app/Application.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/FloatPair.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/actor/Replicator.h"
-#include "script/classes/ShiftLink.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/script/actor/Replicator.h"
+#include "engine/script/classes/ShiftLink.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // The deadlock check over state trees built by hand, with shifts assembled
 // into the blocks a tree can hold.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/classes/DeadlockDetector.h"
-#include "script/classes/When.h"
+#include "engine/script/classes/DeadlockDetector.h"
+#include "engine/script/classes/When.h"
 
 #include <string>
 #include <vector>

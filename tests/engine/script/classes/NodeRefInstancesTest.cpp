@@ -1,12 +1,12 @@
 // Node references of a compiled script used by several actors at once: each
 // actor resolves the relative paths against its own subtree.
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
-#include "core/Cloner.h"
-#include "core/Factory.h"
-#include "scene/Proxy.h"
-#include "scene/Transform.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Factory.h"
+#include "engine/scene/Proxy.h"
+#include "engine/scene/Transform.h"
 
 #include <vector>
 

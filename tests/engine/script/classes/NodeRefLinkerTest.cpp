@@ -1,14 +1,14 @@
 // Node paths resolved against a small scene: the actor, its groups, a
 // transparent "#" group, and sibling actors of two scripts.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "scene/Group.h"
-#include "script/classes/NodeRefLinker.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/scene/Group.h"
+#include "engine/script/classes/NodeRefLinker.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <cstdio>
 

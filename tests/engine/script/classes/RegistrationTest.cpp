@@ -1,15 +1,15 @@
 #include "support/TestSupport.h"
 
-#include "app/Crc.h"
-#include "app/Registration.h"
-#include "core/Object.h"
-#include "script/vm/ScriptArray.h"
-#include "script/classes/StaticPool.h"
-#include "scene/Group.h"
-#include "tools/NodeActions.h"
-#include "game/combat/ObjectThrowerPool.h"
-#include "core/Msg.h"
-#include "script/actor/Actor.h"
+#include "engine/app/Crc.h"
+#include "engine/app/Registration.h"
+#include "engine/core/Object.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/scene/Group.h"
+#include "game/tools/NodeActions.h"
+#include "game/combat/smashing/ObjectThrowerPool.h"
+#include "engine/core/Msg.h"
+#include "engine/script/actor/Actor.h"
 
 #include <string>
 

@@ -1,16 +1,16 @@
 // The script dump of a checked script and of a script derived from it, kept
 // as golden text beside the tests (ENGINE_UPDATE_GOLDEN=1 rewrites it).
 
-#include "script/support/CheckSupport.h"
-#include "script/support/Golden.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/CheckSupport.h"
+#include "engine/script/support/Golden.h"
+#include "engine/script/support/ScriptAsm.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Gadget.h"
-#include "script/classes/Property.h"
-#include "script/classes/ScriptDumper.h"
-#include "script/classes/When.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/ScriptDumper.h"
+#include "engine/script/classes/When.h"
 
 #include <cstdlib>
 #include <fstream>

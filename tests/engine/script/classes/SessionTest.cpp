@@ -2,18 +2,18 @@
 // references, the listeners gadget classes declare, and the XML
 // configuration of a script's editable gadget properties.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/EnumMsg.h"
-#include "core/Gadget.h"
-#include "core/Msg.h"
-#include "scene/Group.h"
-#include "scene/Scene.h"
-#include "script/classes/NotifyComponentsAction.h"
-#include "script/classes/Property.h"
-#include "script/vm/ScriptArray.h"
-#include "script/classes/ScriptConfig.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Msg.h"
+#include "engine/scene/Group.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/classes/NotifyComponentsAction.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/classes/ScriptConfig.h"
 
 #include <cstddef>
 #include <string>

@@ -1,19 +1,19 @@
 // The state machine through a small tree: Root, Walk (default) with Idle
 // (default) and Run. Each state declares a gadget that logs what it is told,
 // and enter and leave blocks append a digit to the field "trace".
-#include "script/support/ScriptAsm.h"
-#include "script/classes/CreateGadgetsAction.h"
-#include "core/Gadget.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
+#include "engine/core/Gadget.h"
 #include "support/TestSupport.h"
 
-#include "app/Crc.h"
-#include "core/Cloner.h"
-#include "core/Msg.h"
-#include "script/classes/Property.h"
-#include "script/codegen/PropertyPasses.h"
-#include "script/classes/ShiftLink.h"
-#include "script/gadgets/StateDumper.h"
-#include "script/classes/When.h"
+#include "engine/app/Crc.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/Msg.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/codegen/PropertyPasses.h"
+#include "engine/script/classes/ShiftLink.h"
+#include "engine/script/gadgets/StateDumper.h"
+#include "engine/script/classes/When.h"
 
 #include <algorithm>
 #include <cmath>

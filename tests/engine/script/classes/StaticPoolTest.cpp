@@ -1,9 +1,9 @@
 // The static pool's registration checks, lookups and the global gadgets'
 // session, on pools of the test's own.
-#include "core/Gadget.h"
-#include "core/Object.h"
-#include "script/actor/Actor.h"
-#include "script/classes/StaticPool.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Object.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/StaticPool.h"
 #include "support/TestSupport.h"
 
 #include <string>

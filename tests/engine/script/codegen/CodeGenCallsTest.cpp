@@ -1,16 +1,16 @@
 // Code generation of calls: byte-exact call sequences and multi-invocation
 // loops, and compiled calls run in the interpreter.
 
-#include "script/support/CompileSupport.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/script/support/ScriptAsm.h"
 
-#include "core/FloatPair.h"
-#include "core/Gadget.h"
-#include "core/Msg.h"
-#include "core/String2.h"
-#include "script/vm/NativeMember.h"
-#include "script/vm/ScriptArray.h"
-#include "script/classes/StaticPool.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/classes/StaticPool.h"
 
 #include <algorithm>
 #include <functional>

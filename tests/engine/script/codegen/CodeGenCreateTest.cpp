@@ -2,10 +2,10 @@
 // `new` forms, `after` blocks and value constructors, their reports, and
 // compiled fixtures run in the interpreter.
 
-#include "script/support/CompileSupport.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/script/support/ScriptAsm.h"
 
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The code generator: byte-exact layouts of the emission primitives and of
 // statements, compile errors, and compiled fixtures run in the interpreter.
 
-#include "script/support/CompileSupport.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/script/support/ScriptAsm.h"
 
-#include "script/compiler/ExtType.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // compiled by the real driver, so the compiler's state tree, shift linking
 // and generated blocks meet the runtime's enter, leave and shift order.
 
-#include "script/support/CompileSupport.h"
+#include "engine/script/support/CompileSupport.h"
 
 namespace
 {

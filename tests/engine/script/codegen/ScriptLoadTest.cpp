@@ -1,24 +1,24 @@
 // Scripts loaded by path from a disc: the cache, base chains gathered into
 // batches, dependencies, the order of the two phases and circular bases.
-#include "core/FS.h"
-#include "core/Factory.h"
-#include "core/Platform.h"
+#include "engine/core/FS.h"
+#include "engine/core/Factory.h"
+#include "engine/core/Platform.h"
 #include "platform/disc/disc.h"
-#include "scene/Scene.h"
-#include "script/actor/Actor.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/ExtType.h"
-#include "script/codegen/DependencyRecord.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/script/codegen/DependencyRecord.h"
 #include "support/DiscRoot.h"
 #include "support/HostileInputs.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/ScriptDumper.h"
-#include "script/codegen/ScriptLoad.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/ScriptDumper.h"
+#include "engine/script/codegen/ScriptLoad.h"
 #include "support/TestSupport.h"
 
-#include "script/support/Golden.h"
+#include "engine/script/support/Golden.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -319,10 +319,10 @@ TEST(ScriptLoad, NamesOfBasesAndDependencies)
     EXPECT_EQ(DependencyRecord::expandDottedName("C", "x/y.def"), eString("x/C"));
 }
 
-#include "scene/Node.h"
-#include "script/compiler/ExtType.h"
-#include "script/actor/Actor.h"
-#include "script/classes/StaticPool.h"
+#include "engine/scene/Node.h"
+#include "engine/compiler/ExtType.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/classes/StaticPool.h"
 
 TEST(ScriptLoad, StaticPoolCompilesTheGlobalActorScripts)
 {

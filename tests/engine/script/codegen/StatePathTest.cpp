@@ -1,8 +1,8 @@
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
-#include "script/codegen/StatePath.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
+#include "engine/script/codegen/StatePath.h"
 #include "support/TestSupport.h"
 
 #include <memory>

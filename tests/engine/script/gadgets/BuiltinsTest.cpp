@@ -1,18 +1,18 @@
 // The built-in value gadgets (Float and its variants, Timer, Key, Rnd), the
 // global "math" gadget and the script package's registration.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/Cloner.h"
-#include "core/KeyToggles.h"
-#include "core/Msg.h"
-#include "core/Quat.h"
-#include "core/Random.h"
-#include "script/gadgets/MathHelpers.h"
-#include "script/gadgets/ScriptPackage.h"
-#include "script/classes/StaticPool.h"
-#include "script/gadgets/ValueGadgets.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/KeyToggles.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Quat.h"
+#include "engine/core/Random.h"
+#include "engine/script/gadgets/MathHelpers.h"
+#include "engine/script/gadgets/ScriptPackage.h"
+#include "engine/script/classes/StaticPool.h"
+#include "engine/script/gadgets/ValueGadgets.h"
 
 #include <cmath>
 

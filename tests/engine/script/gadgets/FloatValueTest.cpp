@@ -4,13 +4,13 @@
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 
-#include "anim/Animate.h"
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/FloatPair.h"
-#include "core/Msg.h"
-#include "script/gadgets/FloatValue.h"
-#include "script/classes/Property.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Msg.h"
+#include "engine/script/gadgets/FloatValue.h"
+#include "engine/script/classes/Property.h"
 
 #include <cstring>
 #include <string>

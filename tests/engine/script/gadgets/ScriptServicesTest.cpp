@@ -2,24 +2,24 @@
 // dumps, the reply-to-sender gadget, controller rumble, feature extraction
 // and the instance-container base.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "anim/Animate.h"
-#include "app/GlobalSettings.h"
-#include "app/InputManager.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "core/String2.h"
+#include "engine/anim/Animate.h"
+#include "engine/app/GlobalSettings.h"
+#include "engine/app/InputManager.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/core/String2.h"
 #include "platform/pad/pad.h"
-#include "script/compiler/ExtractEnumMsg.h"
-#include "script/actor/BackSender.h"
-#include "script/gadgets/InstanceContainer.h"
-#include "script/vm/ScriptArray.h"
-#include "script/codegen/ScriptFeatures.h"
-#include "script/vm/ValuePrint.h"
-#include "script/gadgets/Vibrate.h"
-#include "script/classes/When.h"
+#include "engine/compiler/ExtractEnumMsg.h"
+#include "engine/script/actor/BackSender.h"
+#include "engine/script/gadgets/InstanceContainer.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/codegen/ScriptFeatures.h"
+#include "engine/script/vm/ValuePrint.h"
+#include "engine/script/gadgets/Vibrate.h"
+#include "engine/script/classes/When.h"
 
 #include <cmath>
 #include <cstddef>

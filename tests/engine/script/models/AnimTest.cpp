@@ -1,18 +1,18 @@
 // The Anim gadget on an actor whose script drives its track: Idle plays a
 // single track and reports "finished"; a shift with blend and eases moves to
 // Run, whose name asks for a loop; loops are counted and statuses answer.
-#include "script/support/ScriptAsm.h"
-#include "anim/Animate.h"
-#include "core/FloatPair.h"
-#include "core/Msg.h"
-#include "anim/CombineCtrl.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "script/models/Anim.h"
-#include "script/models/ModelCache.h"
-#include "script/models/ModelSet.h"
-#include "script/classes/Property.h"
-#include "script/classes/ShiftLink.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/anim/Animate.h"
+#include "engine/core/FloatPair.h"
+#include "engine/core/Msg.h"
+#include "engine/anim/CombineCtrl.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/script/models/Anim.h"
+#include "engine/script/models/ModelCache.h"
+#include "engine/script/models/ModelSet.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/ShiftLink.h"
 #include "support/TestSupport.h"
 
 #include <string>

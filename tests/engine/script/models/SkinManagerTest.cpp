@@ -1,12 +1,12 @@
 #include "support/TestSupport.h"
 
-#include "core/Msg.h"
-#include "render/Bitmap.h"
-#include "render/Material.h"
-#include "render/Texture.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/models/SkinManager.h"
+#include "engine/core/Msg.h"
+#include "engine/render/Bitmap.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/SkinManager.h"
 
 namespace
 {

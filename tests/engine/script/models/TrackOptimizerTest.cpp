@@ -1,16 +1,16 @@
 #include "support/TestSupport.h"
 
-#include "anim/Animate.h"
-#include "anim/LeafCtrl.h"
-#include "anim/MultiCtrl.h"
-#include "core/Quat.h"
-#include "scene/Transform.h"
-#include "scene/TriMesh.h"
-#include "script/actor/Actor.h"
-#include "script/models/Anim.h"
-#include "script/classes/Property.h"
-#include "script/classes/Script.h"
-#include "script/models/TrackOptimizer.h"
+#include "engine/anim/Animate.h"
+#include "engine/anim/LeafCtrl.h"
+#include "engine/anim/MultiCtrl.h"
+#include "engine/core/Quat.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/TriMesh.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/models/Anim.h"
+#include "engine/script/classes/Property.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/models/TrackOptimizer.h"
 
 #include <cmath>
 

@@ -2,17 +2,17 @@
 // the reported messages (without their positions) and the listings printed.
 #pragma once
 
-#include "core/Object.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/codegen/Check1.h"
-#include "script/codegen/Check2.h"
-#include "script/vm/Fnct.h"
-#include "script/classes/Script.h"
-#include "script/classes/State.h"
+#include "engine/core/Object.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/codegen/Check1.h"
+#include "engine/script/codegen/Check2.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/classes/State.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

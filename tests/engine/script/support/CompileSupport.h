@@ -2,19 +2,19 @@
 // passes, code generation) and runs its functions in an actor.
 #pragma once
 
-#include "core/Gadget.h"
-#include "core/Ref.h"
-#include "scene/Scene.h"
-#include "script/codegen/Context.h"
-#include "script/compiler/StxNode.h"
-#include "script/compiler/errmgr.h"
-#include "script/compiler/parse.h"
-#include "script/compiler/scan.h"
-#include "script/actor/Actor.h"
-#include "script/codegen/CodeGen.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/Gadget.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/compiler/StxNode.h"
+#include "engine/compiler/errmgr.h"
+#include "engine/compiler/parse.h"
+#include "engine/compiler/scan.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/codegen/CodeGen.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

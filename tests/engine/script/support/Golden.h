@@ -1,4 +1,4 @@
-// Golden text kept beside the tests under tests/script/support/data;
+// Golden text kept beside the tests under tests/engine/script/support/data;
 // ENGINE_UPDATE_GOLDEN=1 writes the actual text there first.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 inline std::string goldenText(const char* name, const std::string& actual)
 {
-    const std::string path = sourceDir() + "/tests/script/support/data/" + name;
+    const std::string path = sourceDir() + "/tests/engine/script/support/data/" + name;
     if (std::getenv("ENGINE_UPDATE_GOLDEN"))
         writeTestFile(path, actual);
     std::ifstream f(path, std::ios::binary);

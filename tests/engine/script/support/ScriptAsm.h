@@ -3,12 +3,12 @@
 // and a fixture with a script, its root state and an actor running it.
 #pragma once
 
-#include "core/Ref.h"
-#include "script/actor/Actor.h"
-#include "script/vm/ExtType.h"
-#include "script/vm/Fnct.h"
-#include "script/vm/Opcodes.h"
-#include "script/classes/Script.h"
+#include "engine/core/Ref.h"
+#include "engine/script/actor/Actor.h"
+#include "engine/script/vm/ExtType.h"
+#include "engine/script/vm/Fnct.h"
+#include "engine/script/vm/Opcodes.h"
+#include "engine/script/classes/Script.h"
 
 #include <cstdint>
 #include <cstring>

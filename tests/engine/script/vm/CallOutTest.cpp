@@ -2,17 +2,17 @@
 // running state is left, shifts of a called actor, `owner` and `super`, the
 // execution-context line, and the actor's own declarations.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/Cloner.h"
-#include "core/EnumMsg.h"
-#include "core/Msg.h"
-#include "script/vm/ExecDiag.h"
-#include "core/Gadget.h"
-#include "script/vm/NativeMember.h"
-#include "script/actor/BackSender.h"
-#include "core/String2.h"
+#include "engine/core/Cloner.h"
+#include "engine/core/EnumMsg.h"
+#include "engine/core/Msg.h"
+#include "engine/script/vm/ExecDiag.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/vm/NativeMember.h"
+#include "engine/script/actor/BackSender.h"
+#include "engine/core/String2.h"
 
 #include <cstdio>
 #include <string>

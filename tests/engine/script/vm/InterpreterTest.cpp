@@ -1,14 +1,14 @@
 // Hand-assembled code through the real decoder and interpreter.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "core/Msg.h"
-#include "core/Quat.h"
-#include "scene/Scene.h"
-#include "script/vm/FnctSupport.h"
-#include "core/Gadget.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/core/Msg.h"
+#include "engine/core/Quat.h"
+#include "engine/scene/Scene.h"
+#include "engine/script/vm/FnctSupport.h"
+#include "engine/core/Gadget.h"
+#include "engine/script/vm/ScriptArray.h"
 
 #include <climits>
 #include <cmath>

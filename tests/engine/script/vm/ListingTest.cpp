@@ -1,11 +1,11 @@
 // Code listings of functions assembled byte by byte, kept as golden text
 // beside the tests (ENGINE_UPDATE_GOLDEN=1 rewrites them).
 
-#include "script/support/Golden.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/Golden.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/vm/NativeMember.h"
+#include "engine/script/vm/NativeMember.h"
 
 #include <cstdlib>
 #include <fstream>

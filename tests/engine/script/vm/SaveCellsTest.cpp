@@ -1,9 +1,9 @@
 // An actor's persistent fields through save cells and back, the layout
 // checksum, the editable values after the script path, and fields read by
 // name.
-#include "script/support/ScriptAsm.h"
-#include "app/Crc.h"
-#include "script/vm/ScriptArray.h"
+#include "engine/script/support/ScriptAsm.h"
+#include "engine/app/Crc.h"
+#include "engine/script/vm/ScriptArray.h"
 #include "support/TestSupport.h"
 
 #include <string>

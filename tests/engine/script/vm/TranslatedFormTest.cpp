@@ -2,12 +2,12 @@
 // decoder of the same bytecode: compiled programs run through both, and
 // after every step of the translated form the plain decoder has reached the
 // same instruction with the same data stack and the same actor fields.
-#include "script/support/CompileSupport.h"
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/CompileSupport.h"
+#include "engine/script/support/ScriptAsm.h"
 
-#include "script/vm/ExecObserver.h"
-#include "script/vm/ScriptArray.h"
-#include "script/vm/Translate.h"
+#include "engine/script/vm/ExecObserver.h"
+#include "engine/script/vm/ScriptArray.h"
+#include "engine/script/vm/Translate.h"
 
 #include <climits>
 

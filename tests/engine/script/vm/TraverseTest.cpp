@@ -1,9 +1,9 @@
 // The instruction walk of code visitors.
 
-#include "script/support/ScriptAsm.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/TestSupport.h"
 
-#include "script/vm/CodeAction2.h"
+#include "engine/script/vm/CodeAction2.h"
 
 #include <string>
 
