@@ -263,6 +263,9 @@ public:
     void logs(const char* text);
     // Whether a player may restart, start the match or change the level.
     bool mayControlMatch(int from) const;
+    // Whether a game string's level is one of the disc's list.
+    bool isDiscLevel(const char* game) const;
+    void refuseLevel(const char* game, int from);
 
     // ------------------------------------------------------ frame packets
     void sendPacketToServer();

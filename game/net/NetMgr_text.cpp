@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "game/net/Wire.h"
+#include "game/shell/LevelList.h"
 
 #include <cctype>
 #include <cstdio>
@@ -184,7 +185,67 @@ bool isNameChar(char c)
 {
     return std::isalnum((unsigned char)c) || c == '_';
 }
+
+// A peer's decimal number: out-of-range values saturate (atoi's overflow
+// is undefined).
+int peerNumber(const char* text)
+{
+    const long v = std::strtol(text, nullptr, 10);
+    return v > 0x7FFFFFFFL ? 0x7FFFFFFF : v < -0x7FFFFFFFL ? -0x7FFFFFFF : int(v);
+}
+
+// The level a game string names: its leading run of letters, digits and
+// "_", at most 23 characters kept.
+void gameStringLevel(const char* game, char (&name)[24])
+{
+    int len = 0;
+    while (isNameChar(game[len]))
+        ++len;
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, game, size_t(len < 23 ? len : 23));
+}
 } // namespace
+
+bool eNetMgr::isDiscLevel(const char* game) const
+{
+    char name[24];
+    gameStringLevel(game, name);
+    return name[0] && theGame.find(eString(name)) >= 0;
+}
+
+namespace
+{
+// A listed level goes by its folder's name, whichever of its names (or
+// letter cases) the peer used.
+void useFolderName(char (&name)[24])
+{
+    const eLevelDesc* d = name[0] ? theGame.getLevel(theGame.find(eString(name))) : nullptr;
+    if (d && d->_name.length() > 0 && d->_name.length() <= 23)
+    {
+        std::memset(name, 0, sizeof name);
+        std::memcpy(name, d->_name.c_str(), size_t(d->_name.length()));
+    }
+}
+} // namespace
+
+// A peer's level becomes the path every machine loads: one that is not a
+// level of this disc's list is refused, and the one who asked is told.
+void eNetMgr::refuseLevel(const char* game, int from)
+{
+    char name[24];
+    gameStringLevel(game, name);
+    char who[32];
+    if (_isServer)
+        std::snprintf(who, sizeof who, "player %i", from);
+    else
+        std::snprintf(who, sizeof who, "the server");
+    warningf("net: %s asked for level '%s', which is not a level of this disc: refused", who,
+             escapeControlBytes(name).c_str());
+    char line[96];
+    std::snprintf(line, sizeof line, "/l refused: '%s' is not a level of this disc", name);
+    if (_isServer && from >= 0)
+        sayToPlayer(from, line);
+}
 
 void eNetMgr::dispachTextCommand(const char* text, int from)
 {
@@ -200,7 +261,9 @@ void eNetMgr::dispachTextCommand(const char* text, int from)
             if (_pendingGame.levelName[0])
                 return;
             const char* arg = argumentOf(text, 2);
-            if (*arg)
+            if (*arg && !isDiscLevel(arg))
+                refuseLevel(arg, -1);
+            else if (*arg)
             {
                 informationf("parsing /l command (cl)");
                 parsePendingGame(arg);
@@ -233,7 +296,7 @@ void eNetMgr::dispachTextCommand(const char* text, int from)
     char line[E_TEXT_BUFFER_SIZE + 64];
     if (strncasecmp(text, "/setAvatar", 10) == 0 && slotOk && *argumentOf(text, 10))
     {
-        const int v = std::atoi(argumentOf(text, 10));
+        const int v = peerNumber(argumentOf(text, 10));
         bool free = v >= 0 && v < E_NET_AVATARS;
         const int count = getMaxClients() < MAX_PLAYERS ? getMaxClients() : MAX_PLAYERS;
         for (int s = 0; free && s < count; ++s)
@@ -269,7 +332,7 @@ void eNetMgr::dispachTextCommand(const char* text, int from)
     }
     if (strncasecmp(text, "/m", 2) == 0 && slotOk && *argumentOf(text, 2))
     {
-        const int v = std::atoi(argumentOf(text, 2)) & 0xFF;
+        const int v = peerNumber(argumentOf(text, 2)) & 0xFF;
         ePlayerRecord& p = _hostInfo.players[from];
         std::snprintf(line, sizeof line, "%s uses model %i", p.nickAsText().c_str(), v);
         p.model = (unsigned char)v;
@@ -283,6 +346,11 @@ void eNetMgr::dispachTextCommand(const char* text, int from)
     {
         if (_pendingGame.levelName[0])
             return;
+        if (!isDiscLevel(argumentOf(text, 2)))
+        {
+            refuseLevel(argumentOf(text, 2), from);
+            return;
+        }
         parsePendingGame(argumentOf(text, 2));
         sayToClients(text);
         return;
@@ -306,8 +374,8 @@ void eNetMgr::parsePendingGame(const char* game)
     while (isNameChar(p[len]))
         ++len;
     eGameRecord g = _hostInfo.game;
-    std::memset(g.levelName, 0, sizeof g.levelName);
-    std::memcpy(g.levelName, p, size_t(len < 23 ? len : 23));
+    gameStringLevel(p, g.levelName);
+    useFolderName(g.levelName);
     p += len;
     while (*p == ' ' || *p == '\t')
         ++p;
@@ -333,7 +401,7 @@ void eNetMgr::parsePendingGame(const char* game)
             ++p;
             while (*p == ' ' || *p == '\t')
                 ++p;
-            const int value = std::atoi(p);
+            const int value = peerNumber(p);
             while (*p && *p != '&')
                 ++p;
             uint16_t* field = nullptr;

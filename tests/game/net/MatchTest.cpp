@@ -3,6 +3,7 @@
 #include "game/net/NetSupport.h"
 
 #include "game/net/Wire.h"
+#include "support/DemoRun.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/classes/Property.h"
 #include "engine/script/models/Model.h"
@@ -285,6 +286,43 @@ TEST(Reliable, ALevelWhileOneIsPendingIsDropped)
     EXPECT_STREQ(p.server._pendingGame.levelName, "arena");
     EXPECT_STREQ(p.client._pendingGame.levelName, "arena");
     EXPECT_EQ(std::string(p.server._clients[1].queuedText, size_t(p.server._clients[1].queuedTextLen)), "/l arena");
+}
+
+// A level is a path every machine loads: one that is not in the disc's
+// list (or no name at all) pends nowhere, and the player who asked is told.
+TEST(Reliable, ALevelOutsideTheListIsRefused)
+{
+    NetActors world(1);
+    NetPair p;
+    netLog([&] { p.play(); });
+    for (const char* level : {"zzz_no_such_level", "?tl=5", "arena_", "../arena"})
+    {
+        SCOPED_TRACE(level);
+        p.server._clients[1].queuedTextLen = 0;
+        const std::string command = std::string("/l ") + level;
+        const std::string log = netLog([&] {
+            p.server.dispachTextCommand(command.c_str(), 1);
+            p.client.dispachTextCommand(command.c_str(), -1);
+        });
+        EXPECT_EQ(p.server._pendingGame.levelName[0], 0);
+        EXPECT_EQ(p.client._pendingGame.levelName[0], 0);
+        EXPECT_EQ(countOf(log, "which is not a level of this disc: refused"), 2) << log;
+        const std::string told(p.server._clients[1].queuedText, size_t(p.server._clients[1].queuedTextLen));
+        EXPECT_EQ(told.rfind("/cmd:1:/l refused: ", 0), 0u) << told;
+    }
+    EXPECT_STREQ(p.server._hostInfo.game.levelName, "arena");
+
+    // Another of a listed level's names, in any case, pends as its folder.
+    eLevelDesc* arena = theGame.getLevel(theGame.find("arena"));
+    arena->_aliases.add(eString("a1"));
+    netLog([&] {
+        p.server.dispachTextCommand("/l A1?fl=3", 1);
+        p.client.dispachTextCommand("/l A1?fl=3", -1);
+    });
+    arena->_aliases.cutByIndex(arena->_aliases.count - 1);
+    EXPECT_STREQ(p.server._pendingGame.levelName, "arena");
+    EXPECT_STREQ(p.client._pendingGame.levelName, "arena");
+    EXPECT_EQ(p.server._pendingGame.fl, 3);
 }
 
 TEST(Reliable, HostOnlyControlWrapsAPlayersMatchCommands)

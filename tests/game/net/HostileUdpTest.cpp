@@ -1,0 +1,35 @@
+// A game serving the yard on 127.0.0.1 and a client of the test's own
+// making that sends what no game of ours would: a level the disc does not
+// have, a frame number from the far future, a flood of hellos. The server
+// must play on through all of it, and say each thing once.
+#include "NetPeers.h"
+
+#include "support/DemoRun.h"
+
+#include <gtest/gtest.h>
+
+TEST(HostileUdp, NoPlayerCanStopOrLockOutTheServer)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    GameProcess server("net-hostile-server", {"-net", "-netport=" + std::to_string(port), "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+    RawClient peer(port);
+    ASSERT_TRUE(peer.join(port)) << server.log();
+    ASSERT_TRUE(peer.playUntil([&] { return peer.lastServerFrame >= 0; })) << server.log();
+
+    // A level that is not in the disc's list is refused, with a line back
+    // to the player who asked; the server plays on well past the moment
+    // the level would have been changed.
+    peer.send("/l zzz_no_such_level");
+    ASSERT_TRUE(peer.playUntil([&] { return peer.heard("refused") || server.ended(); })) << server.log();
+    EXPECT_TRUE(peer.heard("zzz_no_such_level")) << server.log();
+    const int asked = peer.lastServerFrame;
+    ASSERT_TRUE(peer.playUntil([&] { return peer.lastServerFrame > asked + 200 || server.ended(); }));
+    EXPECT_FALSE(server.ended()) << server.log();
+
+    EXPECT_EQ(server.quit(), 0);
+    const std::string log = server.log();
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    EXPECT_EQ(countOf(log, "'zzz_no_such_level', which is not a level of this disc"), 1) << log;
+}

@@ -1,0 +1,240 @@
+// Peers for the network tests that run the game itself: a game process the
+// test starts and ends (SIGTERM is the power button: an orderly quit), and
+// a hand-made client that speaks the frame packets' client side over the
+// host's UDP driver, so that a test can send what no game of ours would.
+#pragma once
+
+#include "engine/app/NetDrv.h"
+#include "platform/net/udp.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+inline int freeNetPort()
+{
+    const int s = udpOpenServer(0);
+    const int port = udpLocalPort(s);
+    udpClose(s);
+    return port;
+}
+
+// The game on the built disc, its output in <dir>/log.txt.
+struct GameProcess
+{
+    std::string dir, logPath;
+    pid_t pid = -1;
+    int status = -1; // the exit status once it ended (-1: killed or running)
+
+    GameProcess(const char* tag, const std::vector<std::string>& args)
+    {
+        dir = makeTempDir(tag);
+        logPath = dir + "/log.txt";
+        std::vector<std::string> argv = {binaryDir() + "/main/game", "-disc=" + binaryDir() + "/disc",
+                                         "-shots=" + dir, "-shotframes=0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid = fork();
+        if (pid == 0)
+        {
+            if (!std::freopen(logPath.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
+                _exit(99);
+            std::vector<char*> raw;
+            for (std::string& a : argv)
+                raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execv(raw[0], raw.data());
+            _exit(98);
+        }
+    }
+    ~GameProcess()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    std::string log() const
+    {
+        std::ifstream in(logPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Waits (a bound against a hung game, not a pause) until the log holds
+    // `text`, or the game ended.
+    bool waitFor(const std::string& text, int seconds = 240)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (log().find(text) != std::string::npos)
+                return true;
+            if (ended())
+                return log().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool ended()
+    {
+        if (pid <= 0)
+            return true;
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) != pid)
+            return false;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        pid = -1;
+        return true;
+    }
+    // Waits for the game to end by itself; its exit status (-1: killed).
+    int wait(int seconds = 240)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pid > 0 ? -2 : status;
+    }
+    // The power button: the game quits in order. Its exit status.
+    int quit(int seconds = 240)
+    {
+        if (pid > 0)
+            kill(pid, SIGTERM);
+        return wait(seconds);
+    }
+};
+
+// A client written by hand over the UDP driver: it joins, acknowledges the
+// server's frames and reliable blocks as a game does, and sends client
+// packets with whatever frame tag and text a test gives it.
+struct RawClient
+{
+    std::unique_ptr<eNetDrv> drv;
+    std::vector<unsigned char> joinBlock;
+    int lastServerFrame = -1;
+    int recvToggle = 0;
+    int frame = 0;
+    std::vector<std::string> texts; // the text commands the server sent us
+
+    explicit RawClient(int port) : drv(createUdpNetDrv(port)) {}
+
+    struct Ignore : eNetConnectNotify
+    {
+        int connection(int, const char*) override { return 1; }
+        void disconnection(int) override {}
+    };
+
+    // Joins the server on 127.0.0.1; true once its join block came.
+    bool join(int port, int seconds = 120)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (drv->startClient(("127.0.0.1:" + std::to_string(port)).c_str(), false) == 0)
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        while (joinBlock.empty() && std::chrono::steady_clock::now() < until)
+        {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return !joinBlock.empty();
+    }
+
+    // Reads what the server sent: the join block, then frame packets.
+    void pump()
+    {
+        Ignore notices;
+        drv->notifyConnect(&notices);
+        unsigned char buf[16384];
+        int id = 0, tag = 0;
+        for (int n; (n = drv->recv(id, tag, buf, sizeof buf)) > 0;)
+        {
+            if (tag == -1)
+            {
+                joinBlock.assign(buf, buf + n);
+                continue;
+            }
+            if (n < 24 || std::memcmp(buf, "frm!", 4) != 0)
+                continue;
+            if (tag > lastServerFrame)
+                lastServerFrame = tag;
+            const int hdr = buf[20] << 8 | buf[21];
+            if (!(hdr & 0x8000))
+                continue;
+            recvToggle ^= 1;
+            size_t at = 24 + ((hdr & 0x4000) ? 4 : 0);
+            if (at + 2 > size_t(n))
+                continue;
+            const int mask = buf[at] | buf[at + 1] << 8;
+            at += 2;
+            for (int s = 0; s < 8; ++s)
+                if (mask & (1 << s))
+                    at += 32;
+            if ((mask & 0x200) && at < size_t(n))
+            {
+                const size_t len = buf[at++];
+                std::string block(reinterpret_cast<const char*>(buf + at), std::min(len, size_t(n) - at));
+                for (size_t from = 0;;)
+                {
+                    const size_t cut = block.find('\x01', from);
+                    texts.push_back(block.substr(from, cut == std::string::npos ? cut : cut - from));
+                    if (cut == std::string::npos)
+                        break;
+                    from = cut + 1;
+                }
+            }
+        }
+    }
+
+    // One client packet: the acknowledgement of the server's last frame,
+    // no input, and the text when there is one; tagged `tag` (the next
+    // frame number by default).
+    void send(const std::string& text = "", int tag = -1)
+    {
+        std::vector<unsigned char> p(24, 0);
+        const uint32_t ack = uint32_t(lastServerFrame);
+        for (int i = 0; i < 4; ++i)
+            p[size_t(i)] = (unsigned char)(ack >> (24 - 8 * i));
+        p[4] = (unsigned char)(recvToggle | (text.empty() ? 0 : 4));
+        if (!text.empty())
+        {
+            p.push_back((unsigned char)text.size());
+            p.insert(p.end(), text.begin(), text.end());
+        }
+        drv->send(1, tag == -1 ? ++frame : tag, p.data(), int(p.size()));
+    }
+
+    // Plays a client for a while: packets at about 60 a second, reading
+    // what comes back, until `done` or the bound.
+    template <class F>
+    bool playUntil(F done, int seconds = 120)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            pump();
+            if (done())
+                return true;
+            send();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return false;
+    }
+    bool heard(const std::string& part) const
+    {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
