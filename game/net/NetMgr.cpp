@@ -576,7 +576,10 @@ void eNetMgr::restart()
         allocFrameMemory(Actor::theActors.count);
     _restartSync = true;
     for (eClInfo& c : _clients)
+    {
         c._remoteFrameID = -1;
+        c.leapFrame = -1;
+    }
     resetNetDataCopies();
     const bool client = !_isServer;
     if (client)

@@ -48,7 +48,11 @@ enum
     E_MAX_NET_DATA_BUFS = 33,
     E_MAX_NET_DATA_SIZE = 128,
     E_MAX_WEAPONS = 20,
-    E_NET_AVATARS = 8
+    E_NET_AVATARS = 8,
+    // How far past the last frame number taken a peer's packet may be: a
+    // peer sends at most 60 packets a second, so this is a peer running
+    // at some 245,000 frames a second.
+    E_MAX_FRAME_LEAP = 4096
 };
 
 // One player slot's record: model (0xFF: empty), colour (0-6), avatar
@@ -104,6 +108,12 @@ public:
     virtual void reliableDropped();
 
     void reset();
+    // A peer's frame numbers only grow, by a few a packet (more after a
+    // level load or lost packets). True for a frame number that leaps
+    // implausibly far past the last one taken: such a packet is dropped,
+    // unless it follows on from the leap before it (the peer really ran
+    // on), so that one datagram cannot name a frame no later packet passes.
+    bool leapsAhead(int frame);
     // Queues a text command; false (with "Text buffer overrun: ") when the
     // queue and the block in flight would not fit the 256-byte budget.
     bool say(const char* text);
@@ -111,6 +121,7 @@ public:
     int netID = 0;
     float sendTimer = 0.0f;
     int _remoteFrameID = -1;
+    int leapFrame = -1; // the last leap dropped, which the next packet may confirm
     int _frameAck = -1;
     int ackToggle = 0;
     int recvToggle = 0;

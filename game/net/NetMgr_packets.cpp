@@ -63,6 +63,17 @@ struct ServerPkt
 };
 } // namespace
 
+// ------------------------------------------------------------ frame numbers
+
+bool eBaseNetInfo::leapsAhead(int frame)
+{
+    if (_remoteFrameID < 0 || int64_t(frame) - _remoteFrameID <= E_MAX_FRAME_LEAP)
+        return false;
+    const bool confirmed = leapFrame >= 0 && frame > leapFrame && int64_t(frame) - leapFrame <= E_MAX_FRAME_LEAP;
+    leapFrame = confirmed ? -1 : frame;
+    return !confirmed;
+}
+
 // ------------------------------------------------------------------ input
 
 void eNetMgr::buildClInput(eClInput& input, int slot)
@@ -211,6 +222,11 @@ bool eNetMgr::processClientPacket(int netID, int frame, const unsigned char* dat
     // A packet that reaches past its end, acknowledges a frame not yet sent,
     // or comes again or late is dropped whole.
     if (!r.ok || ack < -1 || ack >= _frameID || frame <= c._remoteFrameID)
+    {
+        ++malformedPackets;
+        return false;
+    }
+    if (c.leapsAhead(frame))
     {
         ++malformedPackets;
         return false;
@@ -514,6 +530,11 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     }
     p.rplLen = int(r.p - p.rpl);
     if (!ok || !r.ok || p.ack < -1)
+    {
+        ++malformedPackets;
+        return false;
+    }
+    if (_sv.leapsAhead(frame))
     {
         ++malformedPackets;
         return false;

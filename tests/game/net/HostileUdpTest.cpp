@@ -28,6 +28,14 @@ TEST(HostileUdp, NoPlayerCanStopOrLockOutTheServer)
     ASSERT_TRUE(peer.playUntil([&] { return peer.lastServerFrame > asked + 200 || server.ended(); }));
     EXPECT_FALSE(server.ended()) << server.log();
 
+    // One datagram tagged with the last frame number there is: dropped, and
+    // the player's next packets (a rename) still reach the server.
+    peer.send("", 0x7FFFFFFF);
+    peer.send("/n Mallory");
+    EXPECT_TRUE(peer.playUntil([&] { return peer.heard("renamed to Mallory") || server.ended(); }) &&
+                peer.heard("renamed to Mallory"))
+        << server.log();
+
     EXPECT_EQ(server.quit(), 0);
     const std::string log = server.log();
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;

@@ -159,6 +159,42 @@ TEST(Packets, ClientPacketsAtTheServer)
     EXPECT_EQ(p.server._clients[1]._remoteFrameID, 1);
 }
 
+// A frame number from the far future is dropped, not taken: the packets
+// that follow still pass. A peer that really ran on (the other side was
+// loading a level) is taken at its second packet after the leap.
+TEST(Packets, AFrameNumberFromTheFarFutureIsNotTaken)
+{
+    NetActors world(3);
+    NetPair p;
+    netLog([&] { p.play(); });
+    for (int f = 0; f < 4; ++f)
+        netLog([&] { p.frame(); });
+    serverFrames(p, 1);
+    std::vector<unsigned char> packet = sendOne(p);
+    unsigned char input[24] = {};
+    const struct
+    {
+        int frame;
+        bool taken;
+    } steps[] = {{1000, true},          {0x7FFFFFFF, false}, {1001, true},  {1001 + 4096, true},
+                 {200000, false},       {300000, false},     {300001, true}, {300002, true},
+                 {300002 + 4097, false}, {300003, true}};
+    const int clientFrame = p.client._sv._remoteFrameID;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.frame);
+        EXPECT_EQ(p.server.processClientPacket(eNetLoopback::CLIENT_ID, s.frame, input, 24), s.taken);
+        const int at = clientFrame + s.frame;
+        netLog([&] {
+            EXPECT_EQ(p.client.processServerPacket(eNetLoopback::SERVER_ID, at, packet.data(), int(packet.size()),
+                                                   1.0f),
+                      s.taken);
+        });
+    }
+    EXPECT_EQ(p.server._clients[1]._remoteFrameID, 300003);
+    EXPECT_EQ(p.client._sv._remoteFrameID, clientFrame + 300003);
+}
+
 TEST(Packets, UnknownPeersAreWarnedAboutOverTheLink)
 {
     NetActors world(1);
