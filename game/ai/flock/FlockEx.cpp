@@ -116,13 +116,6 @@ const char kIntermediateTransform[] =
     "anie.\n\nMUSISZ j\xB9" " od\xB3" "\xB9" "czy\xE6" " (Unlink).\n\nGra nie mo\xBF" "e by\xE6"
     " kontynuawana. Musisz to poprawi\xE6" ".\n";
 
-ePoint3 planarUnit(const ePoint3& v)
-{
-    const ePoint3 p(v.x, v.y, 0.0f);
-    const float l = p.length();
-    return l != 0.0f ? p / l : p;
-}
-
 ePoint3 unitOrSame(const ePoint3& v)
 {
     const float l = v.length();

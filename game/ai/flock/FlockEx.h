@@ -201,9 +201,24 @@ public:
 private:
     void activate();
     bool findFreeNavi();
-    // Step 12: the flight modes replace N; S is this update's weighted
+
+    // The update's steps, in their order; UpdateStep carries what one step
+    // hands to the next.
+    struct UpdateStep;
+    bool pickTarget(UpdateStep& u);
+    void aimAtTarget(UpdateStep& u);
+    void steer(UpdateStep& u);
+    void takeStep(UpdateStep& u);
+    void sidestepOwnerBox(UpdateStep& u);
+    bool arrive(UpdateStep& u);
+    // The flight modes replace N; S is this update's weighted
     // separation, M the walking step.
     void flight(ePoint3& n, const ePoint3& s, const ePoint3& m, float dt, Actor* t);
+    void placeByVerticalTrace(UpdateStep& u);
+    void placeOnMeshes(UpdateStep& u);
+    void keepInOwnerBox(UpdateStep& u);
+    void turn(UpdateStep& u);
+    void recordProgress(UpdateStep& u);
     void warnOnce(int bit, const char* text);
 
     bool _naviUser;   // counted in _naviTableUsers

@@ -43,25 +43,69 @@ eNaviInfo groundUnder(const ePoint3& p)
 }
 } // namespace
 
+// What one update reads at its start and hands from step to step.
+struct eFlockEx::UpdateStep
+{
+    float dt = 0.0f;
+    eNaviInfo myNavi;     // the locator's place as the update starts
+    ePoint3 d0;           // the direction as the update starts
+    Actor* t = nullptr;   // the tracked actor
+    ePoint3 p0;           // the actor's position as the update starts
+    eQuat q0;             // and its rotation
+    eNaviInfo targetNavi; // the place of the target on the meshes
+    eScene* scene = nullptr;
+    ePoint3 toTarget;     // the pull towards the target
+    ePoint3 guide;        // the guide node's facing, zero without one
+    ePoint3 sep;          // the separation push
+    ePoint3 m;            // the step
+    float rootStep = 0.0f; // the root motion's length, 0 with a fixed speed
+    ePoint3 n;            // the new position
+};
+
 void eFlockEx::update(eAnimate* clock)
 {
     if (!actor || !naviHelper || !locator)
         return;
-    const float dt = std::fabs(clock ? clock->getDelta() : 0.0f);
+    UpdateStep u;
+    u.dt = std::fabs(clock ? clock->getDelta() : 0.0f);
+    u.myNavi = locator->_naviInfo;
+    u.d0 = dir;
+    u.t = trackedActor();
+    u.p0 = actor->getPos();
+    u.q0 = actor->getRot();
+    u.targetNavi = u.myNavi;
 
-    // 1. Read.
-    const eNaviInfo myNavi = locator->_naviInfo;
-    const ePoint3 d0 = dir;
-    Actor* t = trackedActor();
-    const ePoint3 p0 = actor->getPos();
-    const eQuat q0 = actor->getRot();
-    eNaviInfo targetNavi = myNavi;
+    if (!pickTarget(u))
+        return;
+    aimAtTarget(u);
+    steer(u);
+    takeStep(u);
+    sidestepOwnerBox(u);
+    if (!arrive(u))
+        return;
+    flight(u.n, u.sep, u.m, u.dt, u.t);
+    if (useVerticalTrace)
+        placeByVerticalTrace(u);
+    else
+        placeOnMeshes(u);
+    if (useZOffsetInterpolation)
+        u.n.z += zOffsetInterpolation * zOffset + (1.0f - zOffsetInterpolation) * (actor->getLocalPos().z - u.n.z);
+    keepInOwnerBox(u);
+    actor->localSRP.position = u.n;
+    actor->dirtySphBound();
+    turn(u);
+    recordProgress(u);
+    lastPos = u.n;
+}
 
-    // 2. Target.
+// The point to head for and its place on the meshes; false when the update
+// stops here (no tracked actor, or no free navigation point).
+bool eFlockEx::pickTarget(UpdateStep& u)
+{
     if (gotoInitialPos)
     {
         targetPoint = actor->getInitialPos();
-        targetNavi = naviHelper->initialNaviInfo;
+        u.targetNavi = naviHelper->initialNaviInfo;
     }
     else if (gotoNaviPoint)
     {
@@ -73,98 +117,108 @@ void eFlockEx::update(eAnimate* clock)
         {
             currentNavi = nullptr;
             sendv(actor, "cantFindFreeNavi");
-            return;
+            return false;
         }
         else
             targetPoint = currentNavi->node->getPos();
-        targetNavi = groundUnder(targetPoint);
+        u.targetNavi = groundUnder(targetPoint);
     }
     else if (gotoCameraViewCone)
     {
         targetPoint = genPosInCameraViewCone();
-        targetNavi = groundUnder(targetPoint);
+        u.targetNavi = groundUnder(targetPoint);
     }
     else if (gotoAllocatedPos)
     {
         targetPoint = theGroupManager.getAllocatedPos(actor);
-        targetNavi = groundUnder(targetPoint);
+        u.targetNavi = groundUnder(targetPoint);
     }
     else if (gotoHeroAttackPos)
     {
-        if (!t)
-            return;
-        targetPoint = t->getPos() + rotateZ(t->getRot() * kForward, 0.785398f) * 220.0f;
-        targetNavi = groundUnder(targetPoint);
+        if (!u.t)
+            return false;
+        targetPoint = u.t->getPos() + rotateZ(u.t->getRot() * kForward, 0.785398f) * 220.0f;
+        u.targetNavi = groundUnder(targetPoint);
     }
     else
     {
-        if (!t)
-            return;
+        if (!u.t)
+            return false;
         if (!useGravity)
         {
-            targetPoint = t->getPos();
-            targetNavi = _HeroNaviInfo;
+            targetPoint = u.t->getPos();
+            u.targetNavi = _HeroNaviInfo;
         }
     }
+    return true;
+}
 
-    // 3. Target direction and guide node.
-    ePoint3 td = targetPoint - p0;
+// The horizontal pull towards the target; a guide node named by nodeName
+// replaces it by one of its axes (and faces the actor along the other way)
+// or by the way to the node.
+void eFlockEx::aimAtTarget(UpdateStep& u)
+{
+    ePoint3 td = targetPoint - u.p0;
     td.z = 0.0f;
-    td = unitOrSame(td);
-    ePoint3 guide = kZero;
-    eScene* scene = eScene::current();
-    eNode* guideNode = !nodeName.isEmpty() && scene ? scene->findNode(nodeName) : nullptr;
-    if (guideNode && guideNode->instanceOf(&eTransform::_TypeInfo))
+    u.toTarget = unitOrSame(td);
+    u.guide = kZero;
+    u.scene = eScene::current();
+    eNode* guideNode = !nodeName.isEmpty() && u.scene ? u.scene->findNode(nodeName) : nullptr;
+    if (!guideNode || !guideNode->instanceOf(&eTransform::_TypeInfo))
+        return;
+    eTransform* gn = static_cast<eTransform*>(guideNode);
+    eString axis = nodeAxis;
+    const char* a = axis.c_str();
+    const size_t len = std::strlen(a);
+    const float s = len > 0 && a[0] == '-' ? -1.0f : 1.0f;
+    const char letter = len == 0 ? '\0' : char(std::tolower((unsigned char)(len == 1 ? a[0] : a[1])));
+    if (letter == 'x' || letter == 'y' || letter == 'z')
     {
-        eTransform* gn = static_cast<eTransform*>(guideNode);
-        eString axis = nodeAxis;
-        const char* a = axis.c_str();
-        const size_t len = std::strlen(a);
-        const float s = len > 0 && a[0] == '-' ? -1.0f : 1.0f;
-        const char letter = len == 0 ? '\0' : char(std::tolower((unsigned char)(len == 1 ? a[0] : a[1])));
-        if (letter == 'x' || letter == 'y' || letter == 'z')
-        {
-            const ePoint3 unit(letter == 'x' ? s : 0.0f, letter == 'y' ? s : 0.0f, letter == 'z' ? s : 0.0f);
-            const ePoint3 v = gn->getRot() * unit;
-            td = unitOrSame(-v);
-            guide = v;
-        }
-        else
-        {
-            // Any other letter (an empty axis included): walk to the node.
-            const ePoint3 w = gn->getPos() - p0;
-            td = unitOrSame(w);
-            guide = w * -s;
-        }
+        const ePoint3 unit(letter == 'x' ? s : 0.0f, letter == 'y' ? s : 0.0f, letter == 'z' ? s : 0.0f);
+        const ePoint3 v = gn->getRot() * unit;
+        u.toTarget = unitOrSame(-v);
+        u.guide = v;
     }
+    else
+    {
+        // Any other letter (an empty axis included): walk to the node.
+        const ePoint3 w = gn->getPos() - u.p0;
+        u.toTarget = unitOrSame(w);
+        u.guide = w * -s;
+    }
+}
 
-    // 4. Separation.
+// The new direction of travel from the pull, the separation from the other
+// actors and the mesh boundary's force field.
+void eFlockEx::steer(UpdateStep& u)
+{
     ePoint3 sep = kZero;
     if (separation != 0.0f)
     {
-        sep = useOldSeparation ? getSeparationVector(p0) : getSeparationVector(p0, targetPoint, dir);
+        sep = useOldSeparation ? getSeparationVector(u.p0) : getSeparationVector(u.p0, targetPoint, dir);
         sep.z = 0.0f;
     }
 
-    // 5. Boundary force field.
+    // Near a boundary the field rewrites the heading, the pull and the push.
     eNaviMesh* mesh = locator->getMesh();
-    if (forceField != 0.0f && mesh && mesh == targetNavi._mesh)
+    if (forceField != 0.0f && mesh && mesh == u.targetNavi._mesh)
     {
-        ePoint3 pos = p0, target = targetPoint;
+        ePoint3 pos = u.p0, target = targetPoint;
         int boundary = naviHelper->boundary;
-        mesh->getForceFieldVector(naviHelper->onNavi, pos, target, td, sep, dir, 100.0f, myNavi, targetNavi,
-                                  boundary, targetForce);
+        mesh->getForceFieldVector(naviHelper->onNavi, pos, target, u.toTarget, sep, dir, 100.0f, u.myNavi,
+                                  u.targetNavi, boundary, targetForce);
         naviHelper->boundary = boundary;
     }
 
-    // 6. Weights; 7. combination.
+    // While an obstacle is being avoided the target is ignored.
     sep = sep * separation;
-    td = td * targetForce;
-    ePoint3 v = (std::fabs(sep.x) > 1e-6f || std::fabs(sep.y) > 1e-6f || std::fabs(sep.z) > 1e-6f) ? sep : td + sep;
+    u.toTarget = u.toTarget * targetForce;
+    u.sep = sep;
+    ePoint3 v = (std::fabs(sep.x) > 1e-6f || std::fabs(sep.y) > 1e-6f || std::fabs(sep.z) > 1e-6f) ? sep
+                                                                                                      : u.toTarget + sep;
     v.z = 0.0f;
     v = unitOrSame(v);
 
-    // 8. Direction update.
     if (forcesInterpolation >= 0.0f)
     {
         if (!isZero(v))
@@ -172,6 +226,7 @@ void eFlockEx::update(eAnimate* clock)
     }
     else if (naviHelper->onNavi)
     {
+        // The helper's history smooths the direction over the last updates.
         if (!isZero(v))
             dir = v;
         if (!isZero(dir) && naviHelper->dirHistory)
@@ -180,18 +235,23 @@ void eFlockEx::update(eAnimate* clock)
             dir = unitOrSame(naviHelper->dirHistory->mean());
         }
     }
+}
 
-    // 9. Step.
-    ePoint3 m = kZero;
-    float rootStep = 0.0f;
+// The step along the direction: a fixed speed (or the tracked actor's
+// speed), else the length of the animation's root motion.
+void eFlockEx::takeStep(UpdateStep& u)
+{
+    u.m = kZero;
+    u.rootStep = 0.0f;
     if (forceSpeed >= 0.0f || traceHeroSpeed)
     {
         float speed = forceSpeed;
+        Actor* t = u.t;
         if (traceHeroSpeed && t)
         {
             const float d = (t->getPos() - actor->getPos()).length();
             const float h = (t->getPos() - t->prevWorldSRP.position).length();
-            const float sceneStep = scene ? scene->anim.getDelta() : 0.0f;
+            const float sceneStep = u.scene ? u.scene->anim.getDelta() : 0.0f;
             if (d > 1.0f + h && d > 20.0f + radiusOf(actor) + radiusOf(t) && sceneStep != 0.0f &&
                 std::isfinite(sceneStep))
             {
@@ -199,144 +259,150 @@ void eFlockEx::update(eAnimate* clock)
                 speed = speed < 0.0f ? 0.0f : (speed > 25.0f ? 25.0f : speed);
             }
         }
-        m = dir * (speed * dt);
+        u.m = dir * (speed * u.dt);
     }
     else
     {
-        rootStep = getRelativeCtrlDelta().position.length();
-        m = dir * rootStep;
+        u.rootStep = getRelativeCtrlDelta().position.length();
+        u.m = dir * u.rootStep;
         if (disableDummyScaling)
-            m = m * actor->getScl();
+            u.m = u.m * actor->getScl();
     }
+}
 
-    // 10. Gizmo sidestep.
+// A step that would leave the owner's box turns a quarter and slides along it.
+void eFlockEx::sidestepOwnerBox(UpdateStep& u)
+{
+    ePoint3 probe = u.p0 + u.m;
+    if (!clampedToGizmo(probe))
+        return;
+    const float ml = u.m.length();
+    dir = ePoint3(-dir.y, dir.x, dir.z);
+    u.m = dir * ml;
+}
+
+// The new position; a navigation point or the initial position within the
+// step's reach is taken as it stands. False when the initial position is
+// reached: the update ends there.
+bool eFlockEx::arrive(UpdateStep& u)
+{
+    u.n = u.p0 + u.m;
+    if (!(gotoInitialPos || gotoNaviPoint) || !(length2D(u.p0 - targetPoint) <= length2D(u.m) + 3.0f))
+        return true;
+    u.n = targetPoint;
+    if (gotoInitialPos)
     {
-        ePoint3 probe = p0 + m;
-        if (clampedToGizmo(probe))
-        {
-            const float ml = m.length();
-            dir = ePoint3(-dir.y, dir.x, dir.z);
-            m = dir * ml;
-        }
+        if (setupRotFromInitial)
+            actor->localSRP.rotation = actor->getInitialRot();
+        actor->localSRP.position = targetPoint;
+        actor->dirtySphBound();
+        sendv(actor, "initialPosReached");
+        return false;
     }
-
-    // 11. Arrival.
-    ePoint3 n = p0 + m;
-    if ((gotoInitialPos || gotoNaviPoint) && length2D(p0 - targetPoint) <= length2D(m) + 3.0f)
+    sendv(actor, "naviPointReached");
+    eQuat r = actor->getLocalRot();
+    if (useNaviPtFromNmh && naviHelper->naviPoint)
+        r = naviHelper->naviPoint->getRot();
+    else if (currentNavi)
     {
-        n = targetPoint;
-        if (gotoInitialPos)
-        {
-            if (setupRotFromInitial)
-                actor->localSRP.rotation = actor->getInitialRot();
-            actor->localSRP.position = targetPoint;
-            actor->dirtySphBound();
-            sendv(actor, "initialPosReached");
-            return;
-        }
-        sendv(actor, "naviPointReached");
-        eQuat r = actor->getLocalRot();
-        if (useNaviPtFromNmh && naviHelper->naviPoint)
-            r = naviHelper->naviPoint->getRot();
-        else if (currentNavi)
-        {
-            currentNavi->available = false;
-            if (currentNavi->node)
-                r = currentNavi->node->getRot();
-        }
-        eQuat blended;
-        blended.slerp(actor->getLocalRot(), r, rotationInterpolation);
-        actor->localSRP.rotation = blended;
+        currentNavi->available = false;
+        if (currentNavi->node)
+            r = currentNavi->node->getRot();
     }
+    eQuat blended;
+    blended.slerp(actor->getLocalRot(), r, rotationInterpolation);
+    actor->localSRP.rotation = blended;
+    return true;
+}
 
-    // 12. Flight.
-    flight(n, sep, m, dt, t);
-
-    // 13. Placement.
-    if (useVerticalTrace)
+// On real ground: a trace down through the actor's parent, or a fall of 100
+// a second while none is near.
+void eFlockEx::placeByVerticalTrace(UpdateStep& u)
+{
+    naviHelper->onNavi = true;
+    ePoint3& n = u.n;
+    eVerticalTrace trace;
+    trace.setPtFromToRef(n, 116.0f, -100.0f, 116.0f);
+    if (eGroup* parent = actor->getParent())
+        trace.trace(parent, n + ePoint3(0.0f, 0.0f, 116.0f), n - ePoint3(0.0f, 0.0f, 100.0f));
+    if (trace.floorSurface != -1 && std::fabs(n.z - trace.floorPoint.z) <= 100.0f * u.dt)
     {
-        naviHelper->onNavi = true;
-        eVerticalTrace trace;
-        trace.setPtFromToRef(n, 116.0f, -100.0f, 116.0f);
-        if (eGroup* parent = actor->getParent())
-            trace.trace(parent, n + ePoint3(0.0f, 0.0f, 116.0f), n - ePoint3(0.0f, 0.0f, 100.0f));
-        if (trace.floorSurface != -1 && std::fabs(n.z - trace.floorPoint.z) <= 100.0f * dt)
-        {
-            n = trace.floorPoint;
-            onGround = true;
-        }
-        else
-        {
-            n.z -= 100.0f * dt;
-            onGround = false;
-        }
-    }
-    else
-    {
-        const bool walking = !(useGravity || freeFall || freeFall2Hero || travelUp || jumpToHero || fall);
-        if (forceField != 0.0f)
-        {
-            const ePoint3 c = locator->setPos(n, actor);
-            n.x = c.x;
-            n.y = c.y;
-            if (walking)
-                n.z = c.z;
-        }
-        const bool moves = forceSpeed > 0.0f || rootStep > 0.0f;
-        if (moves)
-        {
-            if (!isZero(guide))
-                dir = guide;
-            else if (length2D(p0 - locator->_oldPos) < 0.1f)
-            {
-                naviHelper->onNavi = false;
-                dir = d0;
-            }
-            else
-                naviHelper->onNavi = true;
-        }
-        else if (!isZero(dir))
-            naviHelper->onNavi = true;
-        else
-        {
-            eNaviMesh* placed = locator->getMesh();
-            if (placed && locator->_naviInfo._triId >= 0)
-            {
-                ePoint3 g = kZero;
-                int scratch = -1;
-                placed->genDir(g, locator->_naviInfo, targetNavi, -1, scratch, p0, targetPoint);
-                dir = d0 % g >= 0.5f ? d0 : g;
-            }
-            else
-                warnOnce(1, "eFlockEx: the locator stands on no mesh; no direction to take.");
-        }
+        n = trace.floorPoint;
         onGround = true;
     }
-
-    // 14. Height offset.
-    if (useZOffsetInterpolation)
-        n.z += zOffsetInterpolation * zOffset + (1.0f - zOffsetInterpolation) * (actor->getLocalPos().z - n.z);
-
-    // 15. Owner box flag.
+    else
     {
-        ePoint3 probe = n;
-        if (clampedToGizmo(probe))
-            naviHelper->setMyPosClampedToGizmoFlag(true);
-        else if (forceSpeed > 0.0f)
-            naviHelper->setMyPosClampedToGizmoFlag(false);
+        n.z -= 100.0f * u.dt;
+        onGround = false;
     }
+}
 
-    // 16. Position.
-    actor->localSRP.position = n;
-    actor->dirtySphBound();
+// On the meshes through the locator; whether the actor made headway sets
+// the helper's on-mesh flag, and a standing actor without a direction asks
+// its mesh for one.
+void eFlockEx::placeOnMeshes(UpdateStep& u)
+{
+    ePoint3& n = u.n;
+    const bool walking = !(useGravity || freeFall || freeFall2Hero || travelUp || jumpToHero || fall);
+    if (forceField != 0.0f)
+    {
+        const ePoint3 c = locator->setPos(n, actor);
+        n.x = c.x;
+        n.y = c.y;
+        if (walking)
+            n.z = c.z;
+    }
+    const bool moves = forceSpeed > 0.0f || u.rootStep > 0.0f;
+    if (moves)
+    {
+        if (!isZero(u.guide))
+            dir = u.guide;
+        else if (length2D(u.p0 - locator->_oldPos) < 0.1f)
+        {
+            naviHelper->onNavi = false;
+            dir = u.d0;
+        }
+        else
+            naviHelper->onNavi = true;
+    }
+    else if (!isZero(dir))
+        naviHelper->onNavi = true;
+    else
+    {
+        eNaviMesh* placed = locator->getMesh();
+        if (placed && locator->_naviInfo._triId >= 0)
+        {
+            ePoint3 g = kZero;
+            int scratch = -1;
+            placed->genDir(g, locator->_naviInfo, u.targetNavi, -1, scratch, u.p0, targetPoint);
+            dir = u.d0 % g >= 0.5f ? u.d0 : g;
+        }
+        else
+            warnOnce(1, "eFlockEx: the locator stands on no mesh; no direction to take.");
+    }
+    onGround = true;
+}
 
-    // 17. Turning.
+// Whether the new position lies outside the owner's box: the helper's flag.
+void eFlockEx::keepInOwnerBox(UpdateStep& u)
+{
+    ePoint3 probe = u.n;
+    if (clampedToGizmo(probe))
+        naviHelper->setMyPosClampedToGizmoFlag(true);
+    else if (forceSpeed > 0.0f)
+        naviHelper->setMyPosClampedToGizmoFlag(false);
+}
+
+// Towards the tracked actor (or away from it), or towards the direction of
+// travel; with preserveDir the rotation of the update's start stays.
+void eFlockEx::turn(UpdateStep& u)
+{
     if ((enableRotation || useETargetingFuncionality) && !preserveDir)
     {
         eQuat q;
         if (useETargetingFuncionality)
         {
-            Actor* faced = t;
+            Actor* faced = u.t;
             if (!faced)
             {
                 Actor* hero = eCurrentHero();
@@ -350,7 +416,7 @@ void eFlockEx::update(eAnimate* clock)
                 if (inverseETargeting)
                     d = -d;
             }
-            q = calculateETargetingRotation(d, dt);
+            q = calculateETargetingRotation(d, u.dt);
         }
         else
         {
@@ -363,25 +429,25 @@ void eFlockEx::update(eAnimate* clock)
         actor->dirtySphBound();
     }
     if (preserveDir && !jumpToHero)
-        actor->localSRP.rotation = q0;
+        actor->localSRP.rotation = u.q0;
+}
 
-    // 19. Progress window.
-    if (forceSpeed > 0.0f)
+// With a fixed speed, how far the update moved: ten samples at most, a zero
+// one dropped first, else the oldest.
+void eFlockEx::recordProgress(UpdateStep& u)
+{
+    if (!(forceSpeed > 0.0f))
+        return;
+    if (progressWindow.size() >= 10)
     {
-        if (progressWindow.size() >= 10)
-        {
-            size_t drop = 0;
-            for (size_t i = 0; i < progressWindow.size(); ++i)
-                if (progressWindow[i] == 0.0f)
-                {
-                    drop = i;
-                    break;
-                }
-            progressWindow.erase(progressWindow.begin() + long(drop));
-        }
-        progressWindow.push_back((n - p0).length());
+        size_t drop = 0;
+        for (size_t i = 0; i < progressWindow.size(); ++i)
+            if (progressWindow[i] == 0.0f)
+            {
+                drop = i;
+                break;
+            }
+        progressWindow.erase(progressWindow.begin() + long(drop));
     }
-
-    // 20.
-    lastPos = n;
+    progressWindow.push_back((u.n - u.p0).length());
 }

@@ -213,6 +213,8 @@ TEST(GroupPositions, SendToFreeNavigationPoint)
     EXPECT_EQ(a->fields[w.compiled->field("_sent")].i, yes);
     for (int i = 0; i < 20; ++i)
         if (theGroupManager.sendToNmPt(b))
+        {
             EXPECT_EQ(GroupWorld::helper(b)->naviPoint, near.get()) << "the far point is a's";
+        }
     mesh->_naviPoints.empty();
 }
