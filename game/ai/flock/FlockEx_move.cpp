@@ -383,11 +383,11 @@ void eFlockEx::placeOnMeshes(UpdateStep& u)
     onGround = true;
 }
 
-// Whether the new position lies outside the owner's box: the helper's flag.
+// The new position stays in the owner's box: clamped into it, with the
+// helper's flag telling so.
 void eFlockEx::keepInOwnerBox(UpdateStep& u)
 {
-    ePoint3 probe = u.n;
-    if (clampedToGizmo(probe))
+    if (clampedToGizmo(u.n))
         naviHelper->setMyPosClampedToGizmoFlag(true);
     else if (forceSpeed > 0.0f)
         naviHelper->setMyPosClampedToGizmoFlag(false);

@@ -472,3 +472,54 @@ TEST(FlockEx, SwoopStraightDownAndHopOffTheMesh)
         EXPECT_NEAR(length2D(a->getLocalPos() - before), 0.0f, 1e-3f);
     }
 }
+
+// Wherever the update's new position comes from, an enemy of a factory
+// stays inside the factory's box: a sidestep that still leaves the box at a
+// corner, a navigation point beyond the box's side and a hop whose knots lie
+// beyond it each end on the box's edge, with the clamped flag set. (The
+// tracked hero stands in the box: a factory's enemies track no other.)
+TEST(FlockEx, StaysInsideItsOwnersBox)
+{
+    struct Case
+    {
+        const char* what;
+        const char* props;
+        ePoint3 enemy, hero;
+        void (*setup)(eFlockEx*);
+    };
+    const Case cases[] = {
+        {"sidestep", "  prop flock.forceSpeed = 50.0\n  prop flock.separation = 0.0\n", ePoint3(695, 595, 0),
+         ePoint3(699, 599, 0), [](eFlockEx*) {}},
+        {"arrival", "  prop flock.gotoNaviPoint = true\n  prop flock.forceSpeed = 50.0\n  prop flock.separation = 0.0\n",
+         ePoint3(690, 500, 0), ePoint3(400, 450, 0), [](eFlockEx* f) { f->useNaviPtFromNmh = false; }},
+        {"flight", "  prop flock.useGravity = true\n  prop flock.forceSpeed = 100.0\n  prop flock.separation = 0.0\n",
+         ePoint3(500, 500, 0), ePoint3(400, 450, 0), [](eFlockEx*) {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GroupWorld w(squareOf(2000.0f), flockBody(c.props));
+        // The box: x 300..700, y 400..600 round (500, 500).
+        eRef<Actor> box = makeFactory(ePoint3(500.0f, 500.0f, 0.0f), 400.0f, 200.0f, 100.0f);
+        eRef<eTransform> point = new eTransform();
+        point->setName("DestPoint01");
+        w.scene->attachChild(point.get(), -1);
+        GroupWorld::place(point.get(), ePoint3(720.0f, 500.0f, 0.0f));
+        eFlockEx::_naviTable.clear();
+        w.addHero(c.hero);
+        Actor* a = w.addEnemy(c.enemy, box.get());
+        eFlockEx* f = flock(a);
+        c.setup(f);
+        bool clamped = false;
+        for (int i = 0; i < 6; ++i)
+        {
+            run(w, 1);
+            const ePoint3 p = a->getLocalPos();
+            EXPECT_LE(std::fabs(p.x - 500.0f), 200.0f + 1e-3f) << i << ": " << p.x << " " << p.y;
+            EXPECT_LE(std::fabs(p.y - 500.0f), 100.0f + 1e-3f) << i << ": " << p.x << " " << p.y;
+            clamped = clamped || status(f, "isMyPosClampedToGizmo") == 1;
+        }
+        EXPECT_TRUE(clamped);
+        w.scene->detachChild(point.get());
+    }
+}
