@@ -169,7 +169,7 @@ ePoint3 eNaviMesh::movePt(int next, int corner, int prev, const ePlane& outPlane
         return V - unitOrZero(cOut + cIn) * 60.0f;
     }
     const ePoint3 r = V - unitOrZero(cOut + cIn) * 60.0f;
-    if (!meet && r.length() > 50000.0f)
+    if (r.length() > 50000.0f)
         logStream() << ered << "planes are coplanar so pick any and move: outside 50000: (" << r.x << ", " << r.y
                     << ", " << r.z << ")" << enormal << "\n";
     return r;

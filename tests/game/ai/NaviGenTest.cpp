@@ -257,6 +257,47 @@ TEST_F(NaviGenTest, ACornerBetweenCollinearEdgesMovesAlongTheirNormal)
     EXPECT_TRUE(found);
 }
 
+// Where the two offset edges give no usable crossing, a corner moves 60
+// along the mean of their outward normals; beyond 50000 from the origin the
+// red "planes are coplanar" line reports it, both when the offset planes are
+// parallel and when they meet at the smallest angle the crossing accepts
+// (the inputs below make |u|^2 exactly 0.01).
+TEST(NaviShrink, AFallbackCornerFarOutIsReported)
+{
+    struct Case
+    {
+        const char* what;
+        ePoint3 corner, toNext, fromPrev, nOut, nIn;
+        bool reported;
+    };
+    const ePoint3 up(0.0f, 0.0f, 1.0f);
+    const Case cases[] = {
+        {"parallel, far", ePoint3(60000, 0, 0), ePoint3(0, -100, 0), ePoint3(0, -100, 0), up, up, true},
+        {"meeting at the limit, far", ePoint3(60000, 0, 0), ePoint3(-37, -42, 0), ePoint3(-22, -30, 0),
+         ePoint3(9, 0, 50), ePoint3(0, -9, 29), true},
+        {"meeting at the limit, near", ePoint3(600, 0, 0), ePoint3(-37, -42, 0), ePoint3(-22, -30, 0),
+         ePoint3(9, 0, 50), ePoint3(0, -9, 29), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        eRef<eNaviMesh> mesh = new eNaviMesh();
+        mesh->_vertices = new e3fXArray(3);
+        mesh->_vertices->items[0] = c.corner + c.toNext; // next
+        mesh->_vertices->items[1] = c.corner;
+        mesh->_vertices->items[2] = c.corner - c.fromPrev; // prev
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const ePoint3 r = mesh->movePt(0, 1, 2, ePlane(c.nOut, 0.0f), 0, ePlane(c.nIn, 0.0f), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        out += testing::internal::GetCapturedStderr();
+        EXPECT_NEAR((r - c.corner).length(), 60.0f, 1e-2f);
+        EXPECT_EQ(out.find("planes are coplanar so pick any and move: outside 50000: (") != std::string::npos,
+                  c.reported)
+            << out;
+    }
+}
+
 TEST_F(NaviGenTest, TrianglesTouchingAtOneVertexStopGeneration)
 {
     // A ring of cells without its centre and one corner: the cells (2, 1)
