@@ -1,6 +1,7 @@
 // The AI package's registration at start-up: the sum of the class ids of the
-// package present in the program, once; its two global gadgets in the static
-// pool in order, reachable by name from a compiled script.
+// package's 46 classes, every one of them in the program, once; its two
+// global gadgets in the static pool in order, reachable by name from a
+// compiled script.
 #include "game/ai/AiPackage.h"
 #include "game/ai/groups/GroupManager.h"
 #include "engine/app/Registration.h"
@@ -10,22 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 TEST(AiRegistration, SumsOnceAndRegistersTheGroupManagerThenTheLevelChanger)
 {
     ASSERT_NE(thePackageHooks.levelChanger, nullptr);
     theStaticPool.clearGadgets();
+    // Every class of the package is in the program, each named once: a
+    // class dropped from the build, or a name misspelt, fails here.
     uint32_t expected = 0;
-    int present = 0;
+    std::set<std::string> names;
     for (const char* n : kAiClassNames)
-        if (const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n))
-        {
+    {
+        ASSERT_NE(n, nullptr) << "a name left out of the list";
+        EXPECT_TRUE(names.insert(n).second) << n << " is named twice";
+        const eTypeInfo* t = eTypeInfo::getTypeInfoByName(n);
+        EXPECT_NE(t, nullptr) << n << " is not in the program";
+        if (t)
             expected += t->UID;
-            ++present;
-        }
-    // The package's own controllers and the level changer are in already.
-    for (const char* n : {"eGroupManager", "eNaviMeshHelper", "eFollowLeader", "eLevelChanger", "eThrowableObject"})
-        EXPECT_NE(eTypeInfo::getTypeInfoByName(n), nullptr) << n;
-    EXPECT_GT(present, 20);
+    }
+    EXPECT_EQ(names.size(), 46u);
     EXPECT_EQ(aiRegistration(), expected);
     ASSERT_EQ(theStaticPool.numGadgets(), 2);
     EXPECT_EQ(theStaticPool.findGadget("theGroupManager"), 0);
