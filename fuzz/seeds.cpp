@@ -76,6 +76,8 @@
 #include <algorithm>
 #include <cmath>
 #include "support/ArchiveSupport.h"
+#include "engine/render/FontFixture.h"
+#include "engine/script/support/ScriptAsm.h"
 #include "support/HostileInputs.h"
 #include "support/ImageFiles.h"
 #include "engine/ui/UIAsset.h"
@@ -85,6 +87,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -985,7 +988,7 @@ void netSeeds()
         unsigned char block[E_JOIN_PKT_SIZE];
         server._hostInfo.slot = 1;
         server._hostInfo.write(block);
-        put("net_join_fuzz", "join", block, sizeof block);
+        put("net_join", "join", block, sizeof block);
         client.start(false);
         // A multiplayer power-up manager's blocks follow, as in the target.
         eRef<ePowerUpManagerMP> powerUps[2] = {new ePowerUpManagerMP(), new ePowerUpManagerMP()};
@@ -1015,7 +1018,7 @@ void netSeeds()
             {
                 std::vector<unsigned char> b(1, 1);
                 b.insert(b.end(), clientEnd->inbox.back().bytes.begin(), clientEnd->inbox.back().bytes.end());
-                put("net_packets_fuzz", "frame", b);
+                put("net_packets", "frame", b);
             }
             client.preUpdate(1.0f / 30.0f);
             client.postUpdate(1.0f / 30.0f);
@@ -1023,11 +1026,11 @@ void netSeeds()
             {
                 std::vector<unsigned char> b(1, 0);
                 b.insert(b.end(), serverEnd->inbox.back().bytes.begin(), serverEnd->inbox.back().bytes.end());
-                put("net_packets_fuzz", "client", b);
+                put("net_packets", "client", b);
             }
         }
         const unsigned char data[] = {2, 2, 0, 7, 9, 1, 1, 2, 3, 4, 5, 6, 7, 8};
-        put("net_packets_fuzz", "netdata", data, sizeof data);
+        put("net_packets", "netdata", data, sizeof data);
         // The power-up manager's frags (-2), reserved block and counts, as
         // the server sends them; and its replication byte.
         powerUps[0]->setNumFrags(-2);
@@ -1036,16 +1039,16 @@ void netSeeds()
         server.collectNetData(table);
         std::vector<unsigned char> counts = {2, 3, 2, table[10], table[11], 3, 0, 0, 0, 0, 4};
         counts.insert(counts.end(), table + 16, table + 36);
-        put("net_packets_fuzz", "powerup_netdata", counts);
+        put("net_packets", "powerup_netdata", counts);
         unsigned char rpl[2] = {3, 0};
         powerUps[1]->packBytes(rpl + 1);
-        put("net_packets_fuzz", "powerup_rpl", rpl, sizeof rpl);
+        put("net_packets", "powerup_rpl", rpl, sizeof rpl);
         ePowerUpManagerMP::_NetHooks.attachPublicNetData = keptAttach;
         client.stop();
         server.stop();
     }
     std::ifstream demo(netDemoPath(), std::ios::binary);
-    put("net_demo_fuzz", "demo", std::vector<unsigned char>(std::istreambuf_iterator<char>(demo), {}));
+    put("net_demo", "demo", std::vector<unsigned char>(std::istreambuf_iterator<char>(demo), {}));
     saveSetRoot(keptSaves.c_str());
     for (eRef<Actor>& a : actors)
         Actor::theActors.cutByIndex(Actor::theActors.find(a.get()));
@@ -1053,6 +1056,120 @@ void netSeeds()
     theMPGame.numPlayers = keptPlayers;
 }
 
+
+// The readers of code, text and geometry that have no file format of their
+// own: bytecode in the fuzz targets' frame form (two bytes choose argument
+// and local cells), editable values, script sources, image lists, a font,
+// replicated calls and indexes, a photo and a floor to navigate.
+std::vector<unsigned char> framed(int args, int locals, const ScriptAsm& code)
+{
+    std::vector<unsigned char> b = {(unsigned char)args, (unsigned char)locals};
+    b.insert(b.end(), code.b.begin(), code.b.end());
+    return b;
+}
+
+void codeSeeds()
+{
+    ScriptAsm sum;
+    sum.pushI(3).pushI(4).op(E_OP_IADD).pushF(1.5f).op(E_OP_FADD).op(E_OP_POP).op(E_OP_END);
+    ScriptAsm loop;
+    loop.pushI(0).op(E_OP_STORE).x(16);
+    loop.pushI(0).op(E_OP_STORE).x(17);
+    const size_t top = loop.here();
+    loop.op(E_OP_LOAD).x(17).pushI(10).op(E_OP_ILT);
+    const size_t exit = loop.forward(E_OP_BF);
+    loop.op(E_OP_LOAD).x(16).op(E_OP_LOAD).x(17).op(E_OP_IADD).op(E_OP_STORE).x(16);
+    loop.op(E_OP_LOAD).x(17).op(E_OP_PUSH_I1).op(E_OP_IADD).op(E_OP_STORE).x(17);
+    loop.back(top);
+    loop.land(exit);
+    loop.op(E_OP_END);
+    ScriptAsm field;
+    field.pushF(2.0f).pushF(0.5f).op(E_OP_FDIV).toField(0).pushI(7).op(E_OP_I2F).toField(1).op(E_OP_END);
+    for (const char* target : {"bytecode", "translated_code"})
+    {
+        put(target, "arithmetic", framed(0, 0, sum));
+        put(target, "loop", framed(0, 6, loop));
+        put(target, "fields", framed(2, 1, field));
+    }
+
+    put("editables", "every_kind", std::string("i=3&s=-2&b=7&f=1.5&t=\"a text\"&flag=true&kept=4"));
+    put("editables", "bare_values", std::string("f=2e3&i=0x10&t=word"));
+
+    // The attack sphere's contact: a code, the value's kind, a point.
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        std::vector<unsigned char> b(17, 0);
+        const int32_t code = kind == 1 ? 130 : 5;
+        std::memcpy(b.data(), &code, 4);
+        b[4] = (unsigned char)kind;
+        const float xyz[3] = {1.0f, -2.0f, 0.5f};
+        std::memcpy(b.data() + 5, xyz, sizeof xyz);
+        put("attack_sphere_dispatch", "kind" + std::to_string(kind), b);
+    }
+    // The thrower index steps: an actor, a 16-bit index; a hiding egg.
+    put("thrower_index", "steps", std::vector<unsigned char>{0, 1, 0, 4, 0, 0, 0x81, 0, 0, 6, 2, 0, 1, 0xFF, 0xFF});
+
+    put("ifl", "frames.ifl", std::string("a.tga\na.tga 3 # repeated\n\n; a comment\n"));
+}
+
+void textSeeds(const std::string& source)
+{
+    for (const char* name : {"Keeper.def", "FrontEnd.def", "Bell.def"})
+    {
+        std::ifstream in(source + "/demo/media/scripts/demo/" + name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty())
+        {
+            std::fprintf(stderr, "fuzz_seeds: cannot read the demo script %s\n", name);
+            std::exit(1);
+        }
+        put("script", name, text);
+    }
+    put("script", "macros.def", std::string("#define TWICE(x) ((x) + (x))\nactor A {\n  int n\n  default state S {\n"
+                                            "    enter { n = TWICE(2) }\n  }\n}\n"));
+
+    // The font with a text of its own after it.
+    std::vector<unsigned char> font = writeTestFont();
+    const std::u16string text = u"Hello, world' \uE000";
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
+    font.insert(font.end(), t, t + text.size() * 2);
+    put("font", "font_and_text.ar", font);
+}
+
+void pictureAndFloorSeeds()
+{
+    eRef<eBitmap> photo = new eBitmap(eSaveGame::PHOTO_WIDTH, eSaveGame::PHOTO_HEIGHT, eBitmap::RGBA8);
+    for (int y = 0; y < photo->getHeight(); ++y)
+        for (int x = 0; x < photo->getWidth(); ++x)
+            photo->setPixel(x, y, eColor4ub{(unsigned char)x, (unsigned char)y, (unsigned char)(x ^ y), 255});
+    photo->convertTo(eBitmap::DXT1);
+    put("photo_slot", "gradient", photo->getImage(), eSaveGame::PHOTO_SIZE);
+
+    // An 8 x 8 floor of cells, two triangles each (three 16-bit corners
+    // and a surface byte), and a low wall across it.
+    std::vector<unsigned char> floor;
+    auto corner = [&](int x, int y, int z) {
+        for (int v : {x, y, z})
+        {
+            const int16_t c = int16_t(v);
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(&c);
+            floor.insert(floor.end(), b, b + 2);
+        }
+    };
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+        {
+            const int x = i * 40 - 160, y = j * 40 - 160;
+            corner(x, y, 0), corner(x + 40, y, 0), corner(x + 40, y + 40, 0);
+            floor.push_back(0);
+            corner(x, y, 0), corner(x + 40, y + 40, 0), corner(x, y + 40, 0);
+            floor.push_back(0);
+        }
+    put("navi_gen", "floor", floor);
+    corner(-160, 0, 0), corner(160, 0, 0), corner(160, 0, 12);
+    floor.push_back(1);
+    put("navi_gen", "floor_and_wall", floor);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1082,5 +1199,8 @@ int main(int argc, char** argv)
     banks();
     naviCaches();
     netSeeds();
+    codeSeeds();
+    textSeeds(argv[2]);
+    pictureAndFloorSeeds();
     return 0;
 }
