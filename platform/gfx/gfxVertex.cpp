@@ -1125,41 +1125,22 @@ void shadeShare(int share, int shares, int thread, void* p)
         }
 }
 
-} // namespace
-
-uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail, bool stateKept)
+// The clipper's buffers sized for a primitive of count vertices, none lit.
+void sizeClipBuffers(uint32_t count)
 {
-    // With no command since the last primitive the state is the one its
-    // plans were made or checked against: the vertex plan of the same format
-    // stands as it is (its refresh reads that state too), and the pixels'
-    // plan needs only the texture epoch and the options checked.
-    stateKept = stateKept && g_lastPrimitive.prepared;
-    const VertexPlan& plan =
-        stateKept && g_lastPrimitive.fmt == fmt && g_vertexPlan.valid ? g_vertexPlan.plan : vertexPlan(fmt);
-    g_lastPrimitive.prepared = false;
-    uint64_t need = uint64_t(plan.vertexBytes) * count;
-    if (need > avail)
-        osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
-    if (g_discard.on)
-        return uint32_t(need);
-    preparePixels(stateKept);
-    g_lastPrimitive.prepared = true;
-    g_lastPrimitive.fmt = fmt;
-    ++g_work.stats.primitives;
-    g_work.stats.vertices += count;
     g_clip.verts.resize(count);
     g_clip.raw.resize(count);
     g_clip.rawStamp.resize(count, 0);
     g_clip.view.resize(size_t(count) * 4);
     g_clip.place.resize(count);
     g_clip.shaded.assign(count, 0);
-    if (count)
-        for (uint32_t k = 0; k < plan.steps; ++k)
-            if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
-                osFatal("gfx: attribute %u is indexed but has no array", plan.step[k].attr);
-    // What the vertex data does not carry stays as set here: it follows
-    // from the state alone, so a primitive that keeps the last one's state
-    // keeps it too.
+}
+
+// What the vertex data does not carry, set in raw (g_clip.unset) from the
+// state; a primitive that keeps the last one's state keeps it as it is.
+// The raw vertices are set again where the plan or the current matrix moved.
+void setUnsetFields(const VertexPlan& plan, bool stateKept)
+{
     RawVertex& raw = g_clip.unset;
     if (!stateKept)
     {
@@ -1186,81 +1167,99 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
         g_clip.rawPlan = plan.id;
         g_clip.rawMtx = raw.pnIdx;
     }
-    ColumnCache& columns = g_columns[0];
-    columns.next();
-    const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
-    // Every vertex is placed first; a vertex's other attributes are read,
-    // it is lit and its coordinates generated only once a triangle that may
-    // show reads it.
+}
+
+// A large primitive on several threads: its vertices placed, its triangles'
+// visibility found and the vertices they read lit before it is drawn, which
+// then finds them done. The same steps make the same values on any thread.
+// Answers the triangles that may show (one a triangle), or null for lines
+// and points.
+const uint8_t* spreadVertices(const VertexPlan& plan, uint8_t prim, uint32_t count, const uint8_t* data, bool triangles)
+{
+    uint8_t* const shaded = g_clip.shaded.data();
+    const int shares = shadingThreads() * kSharesPerThread;
+    SpreadVertices sv = {&plan, &g_clip.unset, data, count, prim, triangleCount(prim, count), nullptr};
+    runSharesBesideQueued(placeShare, &sv, shares);
+    const uint8_t* show = nullptr;
+    if (triangles)
+    {
+        g_clip.show.resize(sv.triangles);
+        sv.show = g_clip.show.data();
+        runSharesBesideQueued(showShare, &sv, shares);
+        for (uint32_t i = 0; i < sv.triangles; ++i)
+            if (sv.show[i])
+            {
+                uint32_t a, b, c;
+                nthTriangle(prim, i, a, b, c);
+                shaded[a] = shaded[b] = shaded[c] = 2;
+            }
+        show = sv.show;
+    }
+    else
+        memset(shaded, 2, count);
+    runSharesBesideQueued(shadeShare, &sv, shares);
+    return show;
+}
+
+// Every vertex decoded as far as its position, positioned and placed, on
+// the calling thread (setRaw's steps, with what the loop reads held in
+// locals).
+void placeAllVertices(const VertexPlan& plan, uint32_t count, const uint8_t* data, ColumnCache& columns)
+{
+    const RawVertex& raw = g_clip.unset;
+    ClipVertex* const v = g_clip.verts.data();
+    RawVertex* const rv = g_clip.raw.data();
+    float* const view = g_clip.view.data();
+    const uint8_t* p = data;
+    const uint32_t vertexBytes = plan.vertexBytes;
+    const uint32_t epoch = g_clip.rawEpoch;
+    uint32_t* const stamp = g_clip.rawStamp.data();
+    const Projection proj;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (stamp[i] != epoch)
+        {
+            rv[i] = raw;
+            stamp[i] = epoch;
+        }
+        decodePlace(p, plan, rv[i]);
+        p += vertexBytes;
+        positionVertex(columns, proj, rv[i], view + 4 * size_t(i), v[i]);
+    }
+    placeVertices(v, g_clip.place.data(), count);
+}
+
+// A primitive's placed vertices assembled into triangles (lines, points)
+// and drawn; a vertex's other attributes are read, it is lit and its
+// coordinates generated only once a triangle that may show reads it.
+struct Assembly
+{
+    const VertexPlan& plan;
+    const uint8_t* data;
+    ColumnCache& columns;
+    const uint8_t* show; // the triangles that may show, found before; null: found here
     ClipVertex* const v = g_clip.verts.data();
     RawVertex* const rv = g_clip.raw.data();
     float* const view = g_clip.view.data();
     VertexPlace* const place = g_clip.place.data();
     uint8_t* const shaded = g_clip.shaded.data();
-    // A large primitive on several threads: its vertices placed, its
-    // triangles' visibility found and the vertices they read lit before the
-    // drawing below, which then finds them done. The same steps make the
-    // same values on any thread.
-    const bool spread = count >= kSpreadVertices && shadingThreads() > 1;
-    const uint8_t* show = nullptr;
-    if (spread)
+
+    [[gnu::always_inline]] void shade(uint32_t i)
     {
-        const int shares = shadingThreads() * kSharesPerThread;
-        SpreadVertices sv = {&plan, &raw, data, count, prim, triangleCount(prim, count), nullptr};
-        runSharesBesideQueued(placeShare, &sv, shares);
-        if (triangles)
-        {
-            g_clip.show.resize(sv.triangles);
-            sv.show = g_clip.show.data();
-            runSharesBesideQueued(showShare, &sv, shares);
-            for (uint32_t i = 0; i < sv.triangles; ++i)
-                if (sv.show[i])
-                {
-                    uint32_t a, b, c;
-                    nthTriangle(prim, i, a, b, c);
-                    shaded[a] = shaded[b] = shaded[c] = 2;
-                }
-            show = sv.show;
-        }
-        else
-            memset(shaded, 2, count);
-        runSharesBesideQueued(shadeShare, &sv, shares);
-    }
-    else
-    {
-        // setRaw's steps, with what the loop reads held in locals.
-        const uint8_t* p = data;
-        const uint32_t vertexBytes = plan.vertexBytes;
-        const uint32_t epoch = g_clip.rawEpoch;
-        uint32_t* const stamp = g_clip.rawStamp.data();
-        const Projection proj;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (stamp[i] != epoch)
-            {
-                rv[i] = raw;
-                stamp[i] = epoch;
-            }
-            decodePlace(p, plan, rv[i]);
-            p += vertexBytes;
-            positionVertex(columns, proj, rv[i], view + 4 * size_t(i), v[i]);
-        }
-        placeVertices(v, place, count);
-    }
-    const auto shade = [&](uint32_t i) {
         if (!shaded[i])
         {
             shaded[i] = 1;
             decodeRest(data + size_t(i) * plan.vertexBytes, plan, rv[i]);
             shadeVertex(columns, plan, rv[i], view + 4 * size_t(i), v[i]);
         }
-    };
-    // Triangle n of the primitive (nthTriangle's numbering), for the
-    // visibility found before.
-    const auto mayShow = [&](uint32_t n, uint32_t a, uint32_t b, uint32_t c) {
+    }
+    // Triangle n of the primitive (nthTriangle's numbering).
+    [[gnu::always_inline]] bool mayShow(uint32_t n, uint32_t a, uint32_t b, uint32_t c)
+    {
         return show ? show[n] != 0 : triangleMayShow(v[a], v[b], v[c], place[a], place[b], place[c]);
-    };
-    const auto triangle = [&](uint32_t n, uint32_t a, uint32_t b, uint32_t c) {
+    }
+    [[gnu::always_inline]] void triangle(uint32_t n, uint32_t a, uint32_t b, uint32_t c)
+    {
         if (!mayShow(n, a, b, c))
             return;
         shade(a), shade(b), shade(c);
@@ -1268,9 +1267,11 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
             rasterTriangle(v[a], v[b], v[c]);
         else
             rasterShownTriangle(v[a], v[b], v[c], place[a], place[b], place[c]);
-    };
+    }
     // Two triangles drawn as one rectangle where they make one.
-    const auto pair = [&](uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1, uint32_t c1) {
+    [[gnu::always_inline]] void pair(uint32_t n, uint32_t a0, uint32_t b0, uint32_t c0, uint32_t a1, uint32_t b1,
+                                     uint32_t c1)
+    {
         const bool show0 = mayShow(n, a0, b0, c0);
         const bool show1 = mayShow(n + 1, a1, b1, c1);
         if (show0 && show1)
@@ -1283,58 +1284,105 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
             triangle(n, a0, b0, c0);
         else if (show1)
             triangle(n + 1, a1, b1, c1);
-    };
+    }
+
+    void draw(uint8_t prim, uint32_t count)
+    {
+        switch (prim)
+        {
+        case GFX_TRIANGLES:
+            for (uint32_t i = 0; i + 2 < count; i += 3)
+                triangle(i / 3, i, i + 1, i + 2);
+            break;
+        case GFX_TRIANGLESTRIP:
+            // A strip of four vertices is a quad (a rectangle, often).
+            if (count == 4)
+            {
+                pair(0, 0, 1, 2, 2, 1, 3);
+                break;
+            }
+            for (uint32_t i = 0; i + 2 < count; ++i)
+            {
+                if (i & 1)
+                    triangle(i, i + 1, i, i + 2);
+                else
+                    triangle(i, i, i + 1, i + 2);
+            }
+            break;
+        case GFX_TRIANGLEFAN:
+            if (count == 4)
+            {
+                pair(0, 0, 1, 2, 0, 2, 3);
+                break;
+            }
+            for (uint32_t i = 1; i + 1 < count; ++i)
+                triangle(i - 1, 0, i, i + 1);
+            break;
+        case GFX_QUADS:
+            for (uint32_t i = 0; i + 3 < count; i += 4)
+                pair(i / 2, i, i + 1, i + 2, i, i + 2, i + 3);
+            break;
+        case GFX_LINES:
+            for (uint32_t i = 0; i + 1 < count; i += 2)
+                rasterLine(v[i], v[i + 1]);
+            break;
+        case GFX_LINESTRIP:
+            for (uint32_t i = 0; i + 1 < count; ++i)
+                rasterLine(v[i], v[i + 1]);
+            break;
+        case GFX_POINTS:
+            for (uint32_t i = 0; i < count; ++i)
+                rasterPoint(v[i]);
+            break;
+        default: osFatal("gfx: invalid primitive 0x%02X", prim);
+        }
+    }
+};
+
+} // namespace
+
+uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t* data, uint32_t avail, bool stateKept)
+{
+    // With no command since the last primitive the state is the one its
+    // plans were made or checked against: the vertex plan of the same format
+    // stands as it is (its refresh reads that state too), and the pixels'
+    // plan needs only the texture epoch and the options checked.
+    stateKept = stateKept && g_lastPrimitive.prepared;
+    const VertexPlan& plan =
+        stateKept && g_lastPrimitive.fmt == fmt && g_vertexPlan.valid ? g_vertexPlan.plan : vertexPlan(fmt);
+    g_lastPrimitive.prepared = false;
+    uint64_t need = uint64_t(plan.vertexBytes) * count;
+    if (need > avail)
+        osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
+    if (g_discard.on)
+        return uint32_t(need);
+    preparePixels(stateKept);
+    g_lastPrimitive.prepared = true;
+    g_lastPrimitive.fmt = fmt;
+    ++g_work.stats.primitives;
+    g_work.stats.vertices += count;
+    sizeClipBuffers(count);
+    if (count)
+        for (uint32_t k = 0; k < plan.steps; ++k)
+            if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
+                osFatal("gfx: attribute %u is indexed but has no array", plan.step[k].attr);
+    setUnsetFields(plan, stateKept);
+    ColumnCache& columns = g_columns[0];
+    columns.next();
+    const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
+    // Every vertex is placed first, then lit as a triangle that may show
+    // reads it.
+    const bool spread = count >= kSpreadVertices && shadingThreads() > 1;
+    const uint8_t* show = nullptr;
+    if (spread)
+        show = spreadVertices(plan, prim, count, data, triangles);
+    else
+        placeAllVertices(plan, count, data, columns);
+    Assembly assembly{plan, data, columns, show};
     if (!triangles && !spread)
         for (uint32_t i = 0; i < count; ++i)
-            shade(i);
-    switch (prim)
-    {
-    case GFX_TRIANGLES:
-        for (uint32_t i = 0; i + 2 < count; i += 3)
-            triangle(i / 3, i, i + 1, i + 2);
-        break;
-    case GFX_TRIANGLESTRIP:
-        // A strip of four vertices is a quad (a rectangle, often).
-        if (count == 4)
-        {
-            pair(0, 0, 1, 2, 2, 1, 3);
-            break;
-        }
-        for (uint32_t i = 0; i + 2 < count; ++i)
-        {
-            if (i & 1)
-                triangle(i, i + 1, i, i + 2);
-            else
-                triangle(i, i, i + 1, i + 2);
-        }
-        break;
-    case GFX_TRIANGLEFAN:
-        if (count == 4)
-        {
-            pair(0, 0, 1, 2, 0, 2, 3);
-            break;
-        }
-        for (uint32_t i = 1; i + 1 < count; ++i)
-            triangle(i - 1, 0, i, i + 1);
-        break;
-    case GFX_QUADS:
-        for (uint32_t i = 0; i + 3 < count; i += 4)
-            pair(i / 2, i, i + 1, i + 2, i, i + 2, i + 3);
-        break;
-    case GFX_LINES:
-        for (uint32_t i = 0; i + 1 < count; i += 2)
-            rasterLine(v[i], v[i + 1]);
-        break;
-    case GFX_LINESTRIP:
-        for (uint32_t i = 0; i + 1 < count; ++i)
-            rasterLine(v[i], v[i + 1]);
-        break;
-    case GFX_POINTS:
-        for (uint32_t i = 0; i < count; ++i)
-            rasterPoint(v[i]);
-        break;
-    default: osFatal("gfx: invalid primitive 0x%02X", prim);
-    }
+            assembly.shade(i);
+    assembly.draw(prim, count);
     drawKeptTriangles();
     return uint32_t(need);
 }
