@@ -237,6 +237,9 @@ void eUISlotSelection::loadStates()
             showActor(e.slotActor.get(), true);
             e.girlAvatar = dressAsSavedRider(e.slotActor.get());
             e.textNode = findNode(numbered("slot", n, ".text"));
+            // The stand names its rider.
+            if (e.textNode->instanceOf(&eUITextArea::_TypeInfo))
+                static_cast<eUITextArea*>(e.textNode.get())->setText(theGame.getProfileName());
         }
         else if (exists)
         {
@@ -342,15 +345,21 @@ void eUISlotSelection::processAction(const eString& name)
         if (entries.count == 0)
             return;
         theMissionManager.reset();
+        // From here the game in play is the player's, in this slot: level
+        // scripts that keep a demo save of their own leave it alone.
         if (entries[selection].empty)
         {
             if (theMC)
+            {
                 theMC->setActiveProfile(selection);
+                theMC->setIsSlotSet(true);
+            }
             eUIRoot::processAction(name);
             return;
         }
         if (theMC && theMC->loadSlotAndDeserialize(selection))
         {
+            theMC->setIsSlotSet(true);
             if (avatar)
                 dressAsSavedRider(avatar.get());
             theLevelChanger.loadLevelByName("hub");

@@ -219,7 +219,7 @@ public:
     eString slotFileName(int slot) override;
     void allowSlotOverwrite(int i) override;
     eStringW getSlotProfileName(int i) override;
-    eSaveGame::GameProgress getSlotProgress(int) override { return eSaveGame::GameProgress(); }
+    eSaveGame::GameProgress getSlotProgress(int i) override;
     bool removeFile(const char* key) override;
     int getFileLength(const char* key) override;
     bool getFileDate(const char*, int&, int&, int&, int&, int&) override { return false; }
@@ -245,6 +245,9 @@ public:
     // Converts a BMP of the disc into texels; a missing or mis-sized
     // picture leaves them blank.
     static void uploadSaveImage(const char* path, unsigned char* destination, int width, int height);
+    // Reads slot i's header into header (HEADER_SIZE bytes); false when the
+    // slot has no readable file or the file is not a save.
+    bool readSlotHeader(int i, unsigned char* header);
     // Maps a store result to the status; true when it is a failure.
     bool checkForError(int result);
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -290,18 +291,24 @@ void eMemoryCardWII::allowSlotOverwrite(int i)
     }
 }
 
+bool eMemoryCardWII::readSlotHeader(int i, unsigned char* header)
+{
+    // The header alone, so that a list of slots costs six small reads. A
+    // missing, short or foreign file has none.
+    if (i < 0 || i >= NUM_SLOTS || !fileExists[i] || fileUnreadable[i])
+        return false;
+    size_t got = 0;
+    return saveFileRead(fileName(i).c_str(), header, eSaveGame::HEADER_SIZE, got) == SAVE_RESULT_OK &&
+           got >= size_t(eSaveGame::HEADER_SIZE) &&
+           std::memcmp(header + eSaveGame::MAGIC_AT, eSaveGame::kMagic, sizeof eSaveGame::kMagic) == 0;
+}
+
 eStringW eMemoryCardWII::getSlotProfileName(int i)
 {
-    // The name is read from the slot file's header alone, so that a list of
-    // slots costs six small reads. A missing, short or foreign file has no
-    // name; units a load would refuse (control characters, half a surrogate
+    // Units a load would refuse (control characters, half a surrogate
     // pair) show as the replacement character.
-    if (i < 0 || i >= NUM_FILES || !fileExists[i] || fileUnreadable[i])
-        return eStringW();
     unsigned char header[eSaveGame::HEADER_SIZE] = {};
-    size_t got = 0;
-    if (saveFileRead(fileName(i).c_str(), header, sizeof header, got) != SAVE_RESULT_OK || got < sizeof header ||
-        std::memcmp(header + eSaveGame::MAGIC_AT, eSaveGame::kMagic, sizeof eSaveGame::kMagic) != 0)
+    if (!readSlotHeader(i, header))
         return eStringW();
     char16_t units[eSaveGame::PROFILE_NAME_LENGTH];
     int n = 0;
@@ -323,6 +330,27 @@ eStringW eMemoryCardWII::getSlotProfileName(int i)
     eStringW name;
     name.create(units, n);
     return name;
+}
+
+eSaveGame::GameProgress eMemoryCardWII::getSlotProgress(int i)
+{
+    // The summary the slot's last save wrote into its header (the level
+    // list's progress fields: the difficulty, the medals won), so that the
+    // load screen shows it without loading the game. A value a load would
+    // refuse (not finite, beyond the counting range) reads as 0.
+    eSaveGame::GameProgress progress;
+    unsigned char header[eSaveGame::HEADER_SIZE] = {};
+    if (!readSlotHeader(i, header))
+        return progress;
+    for (int k = 0; k < eSaveGame::NUM_PROGRESS_FIELDS; ++k)
+    {
+        const uint32_t u = readBE32(header + eSaveGame::PROGRESS_AT + 4 * k);
+        float v;
+        std::memcpy(&v, &u, sizeof v);
+        const bool valid = std::isfinite(v) && v <= eSaveGame::kProgressLimit && v >= -eSaveGame::kProgressLimit;
+        progress.values[k] = valid ? v : 0.0f;
+    }
+    return progress;
 }
 
 int eMemoryCardWII::getFileLength(const char* key)

@@ -144,6 +144,46 @@ TEST_F(SaveDevice, SlotProfileNamesComeFromTheFilesHeaders)
     EXPECT_EQ(device->getSlotProfileNameW(0).toString(), "Anna");
 }
 
+// A slot's progress summary (the difficulty, the medals won) comes from its
+// file's header too, so the load screen shows it without loading the game;
+// a missing or foreign file and a value no load would take read as 0.
+TEST_F(SaveDevice, SlotProgressComesFromTheFilesHeader)
+{
+    makeImage(1);
+    eSaveGame::GameProgress progress;
+    progress.values[0] = 1.0f; // professional
+    progress.values[1] = 2.0f; // gold medals
+    progress.values[2] = 1.0f;
+    progress.values[15] = -3.5f;
+    theSaveGame.setProgress(progress);
+    printedBy([&] { ASSERT_TRUE(device->saveFile("0.ZirorIrudu", u"", theSaveGame)); });
+    const float expected[eSaveGame::NUM_PROGRESS_FIELDS] = {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -3.5f};
+    for (int k = 0; k < eSaveGame::NUM_PROGRESS_FIELDS; ++k)
+        EXPECT_EQ(device->getSlotProgressField(0, k), expected[k]) << k;
+
+    std::vector<unsigned char> bytes = fileBytes(path("1"));
+    std::vector<unsigned char> infinite = bytes, foreign = bytes;
+    // Field 1 becomes +infinity (0x7F800000).
+    infinite[eSaveGame::PROGRESS_AT + 4] = 0x7F;
+    infinite[eSaveGame::PROGRESS_AT + 5] = 0x80;
+    infinite[eSaveGame::PROGRESS_AT + 6] = 0x00;
+    infinite[eSaveGame::PROGRESS_AT + 7] = 0x00;
+    foreign[eSaveGame::MAGIC_AT] ^= 0xFF;
+    for (const auto& [name, content] : {std::pair{"2", infinite}, std::pair{"3", foreign}})
+    {
+        std::FILE* f = std::fopen(path(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    }
+    freshDevice();
+    EXPECT_EQ(device->getSlotProgressField(1, 0), 1.0f);
+    EXPECT_EQ(device->getSlotProgressField(1, 1), 0.0f);
+    EXPECT_EQ(device->getSlotProgressField(1, 2), 1.0f);
+    for (int slot : {2, 4, -1, 6})
+        EXPECT_EQ(device->getSlotProgressField(slot, 0), 0.0f) << slot;
+}
+
 TEST_F(SaveDevice, SpaceCheckAsksForTheSlotAndTheBanner)
 {
     MaxSaveSizeVariable variable;
