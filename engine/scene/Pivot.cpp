@@ -477,8 +477,8 @@ int ePivot::handler(eObject* self, eMsg* msg)
         eRefCounter* o = msgObject(msg);
         if (o && o->instanceOf(&eFloatPair::_TypeInfo))
             p->anim.setRate(static_cast<eFloatPair*>(o)->first, static_cast<eFloatPair*>(o)->second);
-        else if (o && o->instanceOf(&eFloat::_TypeInfo))
-            p->anim.setRate(static_cast<eFloat*>(o)->value, 0.0f);
+        else if (float rate = 0.0f; eGetNumber(o, rate))
+            p->anim.setRate(rate, 0.0f);
         return 1;
     }
     return eTransform::handler(self, msg);

@@ -210,8 +210,8 @@ void eCameraTarget::setUpBox()
 
 int eCameraTarget::dispatch(int call, eObject* parameter)
 {
-    const float v = parameter && parameter->instanceOf(&eFloat::_TypeInfo) ? static_cast<eFloat*>(parameter)->value
-                                                                          : 0.0f;
+    float v = 0.0f;
+    eGetNumber(parameter, v);
     switch (call)
     {
     case EVENT_H_CHANGE:

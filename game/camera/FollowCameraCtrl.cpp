@@ -285,9 +285,9 @@ int eFollowCameraCtrl::handler(eObject* self, eMsg* msg)
     }
     else if (msg->equals("setCameraYawOffset"))
     {
-        eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->value : nullptr;
-        if (v && v->instanceOf(&eFloat::_TypeInfo))
-            c->_yawOffset = static_cast<eFloat*>(v)->value;
+        float v = 0.0f;
+        if (eGetMessageNumber(msg, v))
+            c->_yawOffset = v;
     }
     else
         return eCameraTarget::handler(self, msg);

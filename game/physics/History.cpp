@@ -646,12 +646,12 @@ int eHistory::dispatch(int id, eObject* value)
 {
     if (id != 1)
         return -1;
-    if (!value || !value->instanceOf(&eFloat::_TypeInfo))
+    float v = 0.0f;
+    if (!value || !value->instanceOf(&eFloat::_TypeInfo) || !eGetNumber(value, v))
     {
         warn("landing sound without a value dropped");
         return 1;
     }
-    const float v = static_cast<eFloat*>(value)->value;
     const int index = eFloatToInt(v);
     const float volume = 2.0f * (v - float(index));
     // The value comes from another machine.

@@ -58,7 +58,9 @@ float carriedFloat(eMsg* msg)
 // the call).
 int carriedInt(eMsg* msg)
 {
-    return static_cast<eInt*>(carried(msg))->value;
+    int v = 0;
+    eGetMessageInt(msg, v);
+    return v;
 }
 
 int onDeathType(eObject* self, eMsg* msg)

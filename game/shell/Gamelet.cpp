@@ -35,7 +35,6 @@
 #include "engine/scene/Observer.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
-#include <iostream>
 #include "engine/scene/ScenePasses.h"
 #include "engine/scene/Traverse.h"
 #include "engine/scene/PadCamera.h"
@@ -570,12 +569,7 @@ void eDod2Gamelet::makeLoadTest()
 int eDod2Gamelet::handler(eObject* self, eMsg* msg)
 {
     eDod2Gamelet* app = static_cast<eDod2Gamelet*>(self);
-    const auto intValue = [msg](int& out) {
-        if (!msg->instanceOf(&eIntMsg::_TypeInfo))
-            return false;
-        out = static_cast<eIntMsg*>(msg)->value;
-        return true;
-    };
+    const auto intValue = [msg](int& out) { return msg->instanceOf(&eIntMsg::_TypeInfo) && eGetMessageInt(msg, out); };
     if (msg->equals("enableSteering") || msg->equals("disableSteering"))
         return 1;
     if (msg->equals("getCurrentLevel"))
@@ -1037,7 +1031,7 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     if (!scene)
         return;
     eLoadingGfxLock gfx(loadingScreen.get());
-    scene->collisionMgr.dump(std::clog, false, "before begin.");
+    scene->collisionMgr.dump(logStream(), false, "before begin.");
     setupNoCollisionFlags(scene);
     if (_Hooks.netPreBegin)
         _Hooks.netPreBegin();
@@ -1059,7 +1053,7 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     // A cheat entered before the load (or in the level before) acts before
     // the level's first frame.
     applyCheatCodes();
-    scene->collisionMgr.dump(std::clog, false, "after begin.");
+    scene->collisionMgr.dump(logStream(), false, "after begin.");
     reattachHeroesAndCameras();
     if (_Hooks.shadowsPostBegin)
         _Hooks.shadowsPostBegin();

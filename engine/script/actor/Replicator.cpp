@@ -188,8 +188,12 @@ void eReplicator::record(Actor* actor, eRefCounter* receiver, int callIndex, eRe
         break;
     }
     case KIND_FLOAT:
-        putF(buffer, static_cast<eFloat*>(param)->value);
+    {
+        float v = 0.0f;
+        eGetNumber(param, v);
+        putF(buffer, v);
         break;
+    }
     case KIND_PAIR:
         putF(buffer, static_cast<eFloatPair*>(param)->first);
         putF(buffer, static_cast<eFloatPair*>(param)->second);

@@ -134,8 +134,8 @@ int eFloatValue::handler(void* owner, int offset, const char* name, eMsg* msg, f
             const eFloatPair* pair = static_cast<const eFloatPair*>(value);
             blend(pair->first, pair->second);
         }
-        else if (value->instanceOf(&eFloat::_TypeInfo))
-            blend(static_cast<const eFloat*>(value)->value);
+        else if (float v = 0.0f; value->instanceOf(&eFloat::_TypeInfo) && eGetNumber(value, v))
+            blend(v);
         else
             errorf("%s::blend(): unknown msg type %s.", name, value->getType()->name);
         return 1;

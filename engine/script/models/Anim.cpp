@@ -8,6 +8,7 @@
 #include "engine/core/FloatPair.h"
 #include "engine/core/String2.h"
 #include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TriMesh.h"
 #include "engine/script/actor/Actor.h"
@@ -521,8 +522,8 @@ int Anim::getStatus(const eString& n, eObject* argument)
         return finished ? 1 : 0;
     if (n == "isFinishedN")
     {
-        const float v = argument && argument->instanceOf(&eFloat::_TypeInfo) ? static_cast<eFloat*>(argument)->value
-                                                                             : 0.0f;
+        float v = 0.0f;
+        eGetNumber(argument, v);
         return v < loopCounter ? 1 : 0;
     }
     if (n == "isBlending")

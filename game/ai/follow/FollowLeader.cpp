@@ -865,7 +865,8 @@ bool eFollowLeader::insight(const ePoint3& f, const ePoint3& d, float a)
 
 int eFollowLeader::getStatus(const eString& name, eObject* argument)
 {
-    const float a = argument && argument->instanceOf(&eFloat::_TypeInfo) ? static_cast<eFloat*>(argument)->value : 0.0f;
+    float a = 0.0f;
+    eGetNumber(argument, a);
     if (!actor)
         return Gadget::getStatus(name, argument);
     const ePoint3 me = actor->getLocalPos();

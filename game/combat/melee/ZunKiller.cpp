@@ -66,9 +66,10 @@ int onHeroStartsAttack(eObject* self, eMsg* msg)
     if (!msg->instanceOf(&eRefMsg::_TypeInfo))
         return -1;
     eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam();
-    if (!v || !v->instanceOf(&eInt::_TypeInfo))
+    int attack = 0;
+    if (!v || !v->instanceOf(&eInt::_TypeInfo) || !eGetMessageInt(msg, attack))
         return -1;
-    return g->heroStartsAttack(static_cast<eInt*>(v)->value, msg->sender);
+    return g->heroStartsAttack(attack, msg->sender);
 }
 
 int onAttackedByTavik(eObject* self, eMsg* msg)

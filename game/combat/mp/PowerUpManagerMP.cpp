@@ -890,8 +890,8 @@ int ePowerUpManagerMP::getStatus(const eString& name, eObject* argument)
             const int i = currentSlot - FIRST_WEAPON_SLOT;
             return validWeaponIndex(i) && weapons->getSubFactory(i) == static_cast<Gadget*>(argument) ? 1 : 0;
         }
-        if (argument && argument->instanceOf(&eFloat::_TypeInfo))
-            return currentSlot == eFloatToInt(static_cast<eFloat*>(argument)->value) ? 1 : 0;
+        if (float slot = 0.0f; argument && argument->instanceOf(&eFloat::_TypeInfo) && eGetNumber(argument, slot))
+            return currentSlot == eFloatToInt(slot) ? 1 : 0;
         return 0;
     }
     if (name == "hasWeapon")
@@ -1021,12 +1021,13 @@ int ePowerUpManagerMP::dispatch(int call, eObject* parameter)
     {
         // Replayed from another machine or a demo: the value must be a
         // number.
-        if (!parameter || !parameter->instanceOf(&eFloat::_TypeInfo))
+        float number = 0.0f;
+        if (!parameter || !parameter->instanceOf(&eFloat::_TypeInfo) || !eGetNumber(parameter, number))
         {
             warn("replicated call %i without a number", call);
             return -1;
         }
-        const int v = eFloatToInt(static_cast<eFloat*>(parameter)->value);
+        const int v = eFloatToInt(number);
         if (call == CALL_SET_FRAGS)
             setNumFrags(v);
         else if (call == CALL_SET_ENERGY)

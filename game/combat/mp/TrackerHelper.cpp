@@ -88,7 +88,9 @@ Actor* mineIn(eALBox* box, const ePoint3& p, float range)
 
 float floatArg(eObject* argument)
 {
-    return argument && argument->instanceOf(&eFloat::_TypeInfo) ? static_cast<eFloat*>(argument)->value : 0.0f;
+    float v = 0.0f;
+    eGetNumber(argument, v);
+    return v;
 }
 
 Gadget* gadgetArg(eRefCounter* v)
