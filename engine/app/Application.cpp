@@ -20,7 +20,6 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryTracker.h"
-#include <iostream>
 #include "engine/core/Msg.h"
 #include "engine/core/TempArea.h"
 #include "engine/core/lang.h"
@@ -320,7 +319,7 @@ void eApplication::load(const eString& name, bool)
     scene = nullptr;
     loadScene(name, true);
     if (eCollisionMgr* mgr = eCollisionMgr::of(getScene()))
-        mgr->dump(std::clog, false, "APP/1");
+        mgr->dump(logStream(), false, "APP/1");
 }
 
 void eApplication::uploadProxies(unsigned int mask, bool flag)
@@ -337,7 +336,7 @@ void eApplication::uploadProxies(unsigned int mask, bool flag)
         setupNoCollisionFlags(s);
     }
     if (eCollisionMgr* mgr = eCollisionMgr::of(getScene()))
-        mgr->dump(std::clog, false, "APP/2");
+        mgr->dump(logStream(), false, "APP/2");
 }
 
 void eApplication::preMainLoop()

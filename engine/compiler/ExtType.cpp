@@ -29,7 +29,8 @@ union TypeListState
     eArray<ExtType*> list;
     constexpr TypeListState() : list() {}
     ~TypeListState() {}
-} g_typeList;
+};
+TypeListState g_typeList;
 } // namespace
 eArray<ExtType*>& TypeRegistry::_OtherExtTypes = g_typeList.list;
 ExtType* TypeRegistry::_NullExtType = nullptr;

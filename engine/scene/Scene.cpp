@@ -89,7 +89,7 @@ void eScene::restart(eAnimate*)
 {
     eventSys.restart();
     ePivot::restart(&anim);
-    collisionMgr.dump(std::clog, false, "restart");
+    collisionMgr.dump(logStream(), false, "restart");
 }
 
 void eScene::commit()

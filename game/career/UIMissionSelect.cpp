@@ -109,7 +109,7 @@ int eUIMissionSelect::slotOf(const eString& action) const
     }
     if (n < 0 || n >= NUM_SLOTS)
     {
-        dprintf("\x1b[31mWARNING: index out of range\x1b[0m\n");
+        warningf("WARNING: index out of range");
         return -1;
     }
     return int(n);

@@ -44,12 +44,13 @@ constexpr int PF_RELOAD = 17;
 constexpr int MAX_NET_LEVEL = 0x63;
 const char* const kStrapLanguages[] = {"de", "en", "es", "fr", "it", "nl"};
 
-void consoleBlock(const char* colour, const char* text)
+// A banner in the log round a save-game step, in the log's own colours.
+void consoleBlock(void (*colour)(), const char* text)
 {
-    dprintf("%s%s\x1b[0m\n", colour, text);
+    colour();
+    dprintf("%s\n", text);
+    dcolorNormal();
 }
-const char* const GREEN = "\x1b[32m";
-const char* const RED = "\x1b[31m";
 
 bool netHasHostName()
 {
@@ -372,7 +373,7 @@ void eDod2Gamelet::processMenu(int command)
         loadLevel(command);
     else if (command >= CMD_PROFILE_NEW_GAME && command <= CMD_PROFILE_NEW_GAME + 5)
     {
-        consoleBlock(GREEN, "-------------------- MC_SAVEGAMEx ------------------");
+        consoleBlock(dcolorGreen, "-------------------- MC_SAVEGAMEx ------------------");
         theGame.newGame();
         if (Actor* hero = getHero())
         {
@@ -384,7 +385,7 @@ void eDod2Gamelet::processMenu(int command)
     }
     else if (command == CMD_NEW_GAME)
     {
-        consoleBlock(RED, "----------------------- MC NEW GAME --------------------");
+        consoleBlock(dcolorRed, "----------------------- MC NEW GAME --------------------");
         theGame.newGame();
         if (Actor* hero = getHero())
         {
@@ -395,7 +396,7 @@ void eDod2Gamelet::processMenu(int command)
     }
     else if (command == CMD_PROFILE_SAVED)
     {
-        consoleBlock(GREEN, "-------------------- MC_PROFILE_SAVED ------------------");
+        consoleBlock(dcolorGreen, "-------------------- MC_PROFILE_SAVED ------------------");
         onAutosave();
     }
     else if (command == CMD_MP || command == CMD_MP2)

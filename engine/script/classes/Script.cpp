@@ -66,13 +66,13 @@ namespace
 // the pool storage at `items`; a pool whose storage moved under it or that
 // shrank (code that assigns or trims the pool directly) is indexed afresh,
 // and entries appended directly are indexed on the next lookup.
-struct PoolIndex
+struct PoolIndexState
 {
     std::vector<int> slots;
     const eString* items = nullptr;
     int covered = 0;
 };
-PoolIndex g_poolIndex;
+PoolIndexState g_poolIndex;
 
 size_t hashChars(const char* p, int n)
 {
@@ -90,7 +90,7 @@ bool sameString(const eString& a, const char* p, int n)
 // The position of (p, n) in the pool by the index, or -1.
 int probe(const eArray<eString>& pool, const char* p, int n)
 {
-    PoolIndex& x = g_poolIndex;
+    PoolIndexState& x = g_poolIndex;
     if (x.slots.empty())
         return -1;
     size_t mask = x.slots.size() - 1;
@@ -106,7 +106,7 @@ int probe(const eArray<eString>& pool, const char* p, int n)
 
 void insert(const eArray<eString>& pool, int i)
 {
-    PoolIndex& x = g_poolIndex;
+    PoolIndexState& x = g_poolIndex;
     size_t mask = x.slots.size() - 1;
     const eString& s = pool[i];
     for (size_t at = hashChars(s.c_str(), s.length()) & mask;; at = (at + 1) & mask)
@@ -125,7 +125,7 @@ void insert(const eArray<eString>& pool, int i)
 // Brings the index up to date with the pool.
 void catchUp(const eArray<eString>& pool)
 {
-    PoolIndex& x = g_poolIndex;
+    PoolIndexState& x = g_poolIndex;
     if (x.items != pool.items || pool.length() < x.covered)
     {
         x.slots.clear();

@@ -449,7 +449,7 @@ int eModel::findXformChecked(const eString& xformName)
     for (int i = 0; i < xformNames.length(); ++i)
         if (xformNames[i] == xformName)
             return i;
-    dump(std::clog);
+    dump(logStream());
     errorf("no '%s' xform in model '%s'.", xformName.c_str(), name.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/EnumMsg.h"
 #include "engine/core/FS.h"
 #include "engine/core/KeyToggles.h"
+#include "engine/core/Log.h"
 #include "engine/core/Msg.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"
@@ -14,7 +15,6 @@
 
 #include <cctype>
 #include <cstddef>
-#include <iostream>
 #include <strings.h>
 
 E_TYPE_IMPL(eSkinManagerBase, Gadget, 0x5012116, TYPE_ABSTRACT, eSkinManagerBase::handler, nullptr, 0)
@@ -69,7 +69,7 @@ void eSkinManagerBase::collectMaterials()
         esetKeyToggleCount('T', 1);
         esetKeyToggleCount('A', 1);
         if (actor)
-            actor->dump(std::clog, 0);
+            actor->dump(logStream(), 0);
         error("skin texture not found. see 'actor dump' in log for details.");
     }
 }

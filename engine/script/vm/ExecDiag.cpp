@@ -13,10 +13,6 @@
 
 namespace
 {
-const char* const RED = "\x1b[31m";
-const char* const YELLOW = "\x1b[33m";
-const char* const NORMAL = "\x1b[0m";
-
 int refCountOf(const void* p)
 {
     return p ? static_cast<const eRefCounter*>(p)->getRefCount() : -1;
@@ -38,10 +34,12 @@ eString getStateName(ScriptInstance* actor, State* state)
 void extShiftPanic(State* state, ScriptInstance* actor, Fnct* fn, const char* tag)
 {
     Script* script = actor ? actor->script.get() : nullptr;
-    dprintf("%s<shift> inside <%s>\n   script: %s\n    actor: %s\n   invkSt: %s\n    newSt: %s\n     fnct: '%s'\n\n%s",
-            RED, tag, script ? script->getName().c_str() : "", actor ? actor->getFullName().c_str() : "",
+    dcolorRed();
+    dprintf("<shift> inside <%s>\n   script: %s\n    actor: %s\n   invkSt: %s\n    newSt: %s\n     fnct: '%s'\n\n",
+            tag, script ? script->getName().c_str() : "", actor ? actor->getFullName().c_str() : "",
             getStateName(actor, state).c_str(), getStateName(actor, actor ? actor->getCurrentState() : nullptr).c_str(),
-            getFnctName(fn).c_str(), NORMAL);
+            getFnctName(fn).c_str());
+    dcolorNormal();
 }
 
 eString shortenString(eString s, int n)
@@ -201,5 +199,5 @@ void dumpExecCtx(ScriptInstance* actor, State*, Fnct* fn, const unsigned char*, 
     ScriptInstance* a = owner ? owner : actor;
     const Cell* start = a ? a->dataStackBegin() : base;
     eString text = shortenString(formatDataStack(start, base, sp, a, fn), 165);
-    dprintf("%s%s%s %s\n", eString(' ', 30).c_str(), YELLOW, text.c_str(), NORMAL);
+    dprintf("%s%s\n", eString(' ', 30).c_str(), text.c_str());
 }

@@ -330,12 +330,14 @@ void freeNativeMemberTable()
 {
     if (!ScriptInstance::theActors.isEmpty())
     {
-        dprintf("\x1b[31m///////////////////////////////////////////////////////////\n");
+        dcolorRed();
+        dprintf("///////////////////////////////////////////////////////////\n");
         dprintf("ERROR: Circular dependency found: %i actor(s):\n", ScriptInstance::theActors.length());
         for (Actor* actor : ScriptInstance::theActors)
             if (ScriptInstance* a = ScriptInstance::of(actor))
-                dprintf("     script: \x1b[32m%s\x1b[31m\n", a->script ? a->script->sourceName.c_str() : "");
-        dprintf("///////////////////////////////////////////////////////////\x1b[0m\n");
+                dprintf("     script: %s\n", a->script ? a->script->sourceName.c_str() : "");
+        dprintf("///////////////////////////////////////////////////////////\n");
+        dcolorNormal();
     }
     g_nativeMembers.fncts = eArray<NativeMemberFnct>();
     Script::_stringPool = eArray<eString>();

@@ -336,7 +336,7 @@ TEST_F(MissionScreen, ASlotNumberOutsideTheFiveWarnsInRedAndPlaysNothing)
     for (const char* action : {"selected7", "deselected5", "depressed99999999999", "selected"})
     {
         const std::string out = outputOf([&] { screen()->processAction(action); });
-        EXPECT_NE(out.find("\x1b[31mWARNING: index out of range"), std::string::npos) << action << out;
+        EXPECT_NE(out.find("WARNING: index out of range"), std::string::npos) << action << out;
     }
     EXPECT_EQ(playing(), "");
     EXPECT_EQ(screen()->getSelection(), 0);

@@ -184,7 +184,7 @@ TEST(ExecDiagnostics, TextsAndTheContextLine)
     std::string fatal = FATAL_TEXT(fx.run(f));
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fatal.rfind("stack overflow in 'deep'/65534 at 315.", 0), 0u) << fatal;
-    size_t line = out.find(std::string(30, ' ') + "\x1b[33m| 7 7 7 ");
+    size_t line = out.find(std::string(30, ' ') + "| 7 7 7 ");
     EXPECT_NE(line, std::string::npos) << out;
 }
 
