@@ -15,7 +15,6 @@
 namespace
 {
 constexpr int MAX_PORTAL_DEPTH = 100;
-bool g_portalRecursionWarned = false;
 
 bool edgeVisibility(const ePoint3& a, const ePoint3& b, const ePoint3& c, const ePoint3& d)
 {
@@ -86,9 +85,9 @@ bool eNaviWorld::findSecondPortalR(eNaviPortal& portal, int L, int M, const ePla
 {
     if (depth + 1 > MAX_PORTAL_DEPTH)
     {
-        if (!g_portalRecursionWarned)
+        if (g_naviOnce.portalDepth)
         {
-            g_portalRecursionWarned = true;
+            g_naviOnce.portalDepth = false;
             logStream() << "\n"
                         << ered << "WARNING: findSecondPortalR: possible inf recursion - BROKEN" << enormal << "\n";
         }

@@ -17,7 +17,7 @@
 
 E_TYPE_IMPL(eNaviMesh, eNode, 0x05022114, TYPE_CLASS, &eNaviMesh::handler, nullptr, 0)
 
-int eNaviMesh_ReadTables = 1;
+int eNaviMesh::_ReadTables = 1;
 
 // ---------------------------------------------------------------------------
 // Reading the records
@@ -231,7 +231,7 @@ void eNaviMesh::serialize(eArchive& ar)
     serializeRecords(ar, _springs, 44, "springs");
     serializeRecords(ar, _boundaries, 76, "boundaries");
 
-    const int tables = eNaviMesh_ReadTables;
+    const int tables = _ReadTables;
     if (loading && _tableWidth < 1)
         corrupt(ar, "a table width of %i", int(_tableWidth));
     const uint64_t tableSize = uint64_t(n) * uint64_t(uint32_t(_tableWidth));

@@ -228,6 +228,9 @@ public:
     // Steeper than 40 degrees, or swamp floor.
     bool testTriSloping(int tri) const;
     static bool _ForceDefaultShrinkingNaviMeshBC;
+    // How many next-hop tables the world's cache gives each mesh: the world
+    // sets it as it reads its header, before the meshes' records.
+    static int _ReadTables;
 
     // Every index of the loaded records in range (the world's mesh list for
     // portals and springs); false with the first fault named in why.

@@ -30,7 +30,6 @@ E_TYPE_IMPL(eNaviWorld, Gadget, 0x06021314, TYPE_CLASS, &eNaviWorld::handler, nu
 const char eNaviWorld::CACHE_EXT[] = "/_build/_output.NaviWorld";
 bool eNaviWorld::_CheckDistToCollision = false;
 NaviOnceState g_naviOnce;
-extern int eNaviMesh_ReadTables;
 
 eNaviWorld theNaviWorld;
 
@@ -99,7 +98,7 @@ void eNaviWorld::serialize(eArchive& ar)
         errorf("'%s' - bad number of naviTables (%u, one of 1, 2, 4, 8).\nPlease rebuild this file.\n", ar.getName(),
                tables);
     _numNaviTables = int(tables);
-    eNaviMesh_ReadTables = int(tables);
+    eNaviMesh::_ReadTables = int(tables);
     int count = _meshes.count;
     ar << count;
     if (ar.isSaving())

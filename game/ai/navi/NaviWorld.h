@@ -41,6 +41,7 @@ struct NaviOnceState
     bool locatorStale = true;  // a locator's point left its triangle
     bool locatorTri = true;    // ... and that triangle's corners
     bool locatorClamp = true;  // a locator's walk met a boundary
+    bool portalDepth = true;   // a portal search went deeper than it may
 };
 extern NaviOnceState g_naviOnce;
 
