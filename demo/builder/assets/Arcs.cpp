@@ -2,6 +2,7 @@
 #include "shared/DiscWriter.h"
 
 #include "assets/Boot.h"
+#include "shared/Noise.h"
 
 #include "engine/core/Archive.h"
 #include "game/fx/ParticleEmiter.h"
@@ -95,11 +96,10 @@ void writeSamples(eDiscWriter& disc, const char* name, const std::vector<int16_t
 std::vector<int16_t> crackleLoop()
 {
     std::vector<int16_t> pcm(32000);
-    uint32_t seed = 4242;
+    WhiteNoise white(4242);
     for (size_t i = 0; i < pcm.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = double(int32_t(seed)) / 2147483648.0;
+        const double noise = white.next();
         const bool pop = ((i / 320) * 2654435761u >> 28) < 3;
         pcm[i] = int16_t(std::lrint((pop ? 0.6 : 0.12) * noise * 20000.0));
     }

@@ -1,4 +1,5 @@
 #include "assets/Boot.h"
+#include "shared/DemoFont.h"
 #include "shared/DiscWriter.h"
 
 #include "engine/core/Archive.h"
@@ -6,15 +7,11 @@
 #include "engine/render/Bitmap.h"
 #include "engine/scene/Scene.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <string>
 #include <vector>
 
 namespace
 {
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Rgb
 {
@@ -121,32 +118,18 @@ void writeArchived(eDiscWriter& disc, eBitmap* picture, const std::string& name)
     disc.write(path, ar.data(), size_t(ar.length()));
 }
 
-namespace
-{
-void openFont(FT_Library& lib, FT_Face& face)
-{
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face))
-        errorf("demo_builder: cannot open the font '%s' (package fonts-dejavu-core).", kFontFile);
-}
-} // namespace
-
 void drawCaptions(eBitmap* picture, const eCaptionLine* lines, int count)
 {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    openFont(lib, face);
+    DemoFont font;
     for (int i = 0; i < count; ++i)
-        text(picture, face, lines[i].pixels, lines[i].text, lines[i].x, lines[i].y,
+        text(picture, font.face, lines[i].pixels, lines[i].text, lines[i].x, lines[i].y,
              Rgb{lines[i].r, lines[i].g, lines[i].b});
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
 }
 
 void buildBootPictures(eDiscWriter& disc)
 {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    openFont(lib, face);
+    DemoFont font;
+    FT_Face face = font.face;
 
     // The logos, 16:9: shown on a 4:3 screen they keep their proportions.
     eRef<eBitmap> publisher = backdrop(320, 180, Rgb{20, 40, 110}, Rgb{10, 10, 40});
@@ -170,6 +153,4 @@ void buildBootPictures(eDiscWriter& disc)
         text(b.get(), face, 18, s.hint, 16, 200, Rgb{20, 40, 80});
         writeArchived(disc, b.get(), std::string("ui/legal/wii/strapon/eu/strapB_") + s.lang + ".bmp");
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
 }

@@ -8,6 +8,7 @@
 // (--builtin=FILE); once they exist, the page is drawn into their cells, so
 // that the compiled-in tables and the disc's page always agree.
 #include "assets/Fonts.h"
+#include "shared/DemoFont.h"
 #include "shared/DiscWriter.h"
 
 #include "engine/app/InputMapper.h"
@@ -16,9 +17,6 @@
 #include "engine/render/Bitmap.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kPageName = "ui/fonts/fontpage.tga";
 const int kPageW = 1024, kPageH = 512;
 const int kCellH = 64;     // page pixels of one line of glyphs
@@ -93,16 +90,6 @@ std::vector<GlyphSource> glyphSources()
 class FreeType
 {
 public:
-    FreeType()
-    {
-        if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face) || FT_Set_Pixel_Sizes(face, 0, kPixelSize))
-            errorf("demo_builder: cannot open the font '%s' (package fonts-dejavu-core).", kFontFile);
-    }
-    ~FreeType()
-    {
-        FT_Done_Face(face);
-        FT_Done_FreeType(lib);
-    }
     // Renders a character; false when the font has no glyph for it.
     bool render(char16_t c)
     {
@@ -136,8 +123,8 @@ public:
     }
 
 private:
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
+    DemoFont font{kPixelSize};
+    FT_Face& face = font.face;
 };
 
 // The cell width of a glyph in page pixels.

@@ -4,6 +4,7 @@
 // same bytes.
 #include "assets/Sounds.h"
 #include "shared/DiscWriter.h"
+#include "shared/Noise.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/Pivot.h"
@@ -58,11 +59,10 @@ void buildDemoSamples(eDiscWriter& disc)
 {
     // The swish: a noise burst that swells and fades over a quarter second.
     std::vector<double> swish(8000);
-    uint32_t seed = 12345;
+    WhiteNoise white(12345);
     for (size_t i = 0; i < swish.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = double(int32_t(seed)) / 2147483648.0;
+        const double noise = white.next();
         const double t = double(i) / double(swish.size());
         swish[i] = 0.8 * noise * std::sin(3.14159265 * t);
     }

@@ -4,6 +4,7 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 #include "shared/Emitters.h"
+#include "shared/Noise.h"
 
 #include "engine/core/Log.h"
 #include "game/fx/ParticleEmiter.h"
@@ -244,11 +245,10 @@ eRef<eScene> makeEffects()
 void writeCrackle(eDiscWriter& disc)
 {
     std::vector<int16_t> pcm(16000);
-    uint32_t seed = 777;
+    WhiteNoise white(777);
     for (size_t i = 0; i < pcm.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = double(int32_t(seed)) / 2147483648.0;
+        const double noise = white.next();
         const double t = double(i) / double(pcm.size());
         const bool pop = ((i / 400) * 2654435761u >> 29) < 3; // some 400-sample stretches
         pcm[i] = int16_t(std::lrint((pop ? 0.8 : 0.1) * noise * (1.0 - t) * 20000.0));

@@ -4,6 +4,7 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 #include "shared/Emitters.h"
+#include "shared/Noise.h"
 
 #include "engine/app/GlobalSettings.h"
 #include "game/fx/ParticleEmiter.h"
@@ -282,12 +283,11 @@ void writeSplashEffects(eDiscWriter& disc)
 void writeSplashSound(eDiscWriter& disc)
 {
     std::vector<int16_t> pcm(10000);
-    uint32_t seed = 977;
+    WhiteNoise white(977);
     for (size_t i = 0; i < pcm.size(); ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
         const double fade = 1.0 - double(i) / double(pcm.size());
-        pcm[i] = int16_t(std::lrint(double(int32_t(seed)) / 2147483648.0 * 9000.0 * fade * fade));
+        pcm[i] = int16_t(std::lrint(white.next() * 9000.0 * fade * fade));
     }
     const std::vector<unsigned char> bytes = writeDspFile(pcm.data(), int(pcm.size()), 32000, false);
     disc.write("zun/splash.dsp", bytes.data(), bytes.size());

@@ -4,6 +4,7 @@
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
 #include "shared/Emitters.h"
+#include "shared/Noise.h"
 
 #include "engine/app/GlobalSettings.h"
 #include "engine/core/Log.h"
@@ -77,13 +78,12 @@ void writeRainLoop(eDiscWriter& disc)
 {
     const size_t n = 64000;
     std::vector<int16_t> pcm(n);
-    uint32_t seed = 4242;
+    WhiteNoise white(4242);
     double lp = 0.0;
     std::vector<double> raw(n);
     for (size_t i = 0; i < n; ++i)
     {
-        seed = seed * 1664525u + 1013904223u;
-        lp += 0.3 * (double(int32_t(seed)) / 2147483648.0 - lp);
+        lp += 0.3 * (white.next() - lp);
         raw[i] = lp;
     }
     const size_t blend = 2000;
