@@ -2,7 +2,7 @@
 """Counts the mutable variables of the engine's modules that live at
 namespace scope.
 
-    scripts/count-globals.py [--build build-asan] [--jobs 3] [--list]
+    scripts/count-globals.py [--build build-asan] [--jobs 3] [--list] [--objects]
 
 Every engine source named in the build's compile_commands.json (configure the
 build first) is compiled once more without optimisation, debug information or
@@ -13,7 +13,9 @@ file (`objdump -t`: sections .data, .data.rel, .data.rel.local, .bss, .tdata,
 variables, vtables, type_info, personality references) are left out, and so
 are constants with a dynamic initialiser (a `const` object is written once by
 its initialiser, so it lands in .bss), found from the definition in the
-source.
+source. With --objects, the build's own objects are read instead (built
+first): nothing is compiled, and a variable the optimiser removed is not
+counted.
 
 Each variable is sorted into one column:
   state    - namespace-scope variables that hold module state
@@ -190,6 +192,8 @@ def main():
     ap.add_argument("--list", action="store_true", help="print every variable with its column")
     ap.add_argument("--root", help="the source tree to count (default: this script's); the build's own "
                     "sources are swapped for it, so another commit can be counted with the same build")
+    ap.add_argument("--objects", action="store_true", help="read the build's own objects instead of "
+                    "compiling the sources again")
     ap.add_argument("--only", help="a file naming the sources to count, one path (relative to the root) "
                     "a line; the others are left out")
     args = ap.parse_args()
@@ -228,6 +232,11 @@ def main():
     # The objects are a whole second build: never leave them behind.
     atexit.register(shutil.rmtree, tmp, True)
 
+    def own_object(idx):
+        module, src, words, directory = entries[idx]
+        obj = os.path.join(directory, words[words.index("-o") + 1])
+        return obj if os.path.exists(obj) else None
+
     def compile_one(idx):
         module, src, words, directory = entries[idx]
         obj = os.path.join(tmp, "%d.o" % idx)
@@ -254,8 +263,11 @@ def main():
             raise RuntimeError("compiling %s failed:\n%s" % (src, r.stderr[-2000:]))
         return obj
 
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        objs = list(pool.map(compile_one, range(len(entries))))
+    if args.objects:
+        objs = [own_object(i) for i in range(len(entries))]
+    else:
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            objs = list(pool.map(compile_one, range(len(entries))))
 
     for (module, src, _, _), obj in zip(entries, objs):
         if obj is None:

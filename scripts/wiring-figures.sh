@@ -40,20 +40,29 @@ import collections, os, re, sys
 text = open("root/Census.cpp", encoding="utf-8").read()
 body = text[text.index("theBoundaryCensus[] = {"):]
 body = body[:body.index("\n};")]
-entry = re.compile(r'\{(SLOT|SETTER|DEFAULTED|READER)\("([^"]+)",\s*([^,)]+)(?:,.*?)?\),\s*(REG|START|WAITS)\("([^"]*)"\)\}')
-lines = [l for l in body.splitlines() if re.match(r"\s*\{[A-Z]+\(", l)]
-slots = [entry.search(l) for l in lines]
-for l, m in zip(lines, slots):
+# A line is {MACRO("header", slot...), REG|START|WAITS("...")}, or a
+# record written out: {"header", "slot", reader, value, REG|START|WAITS(...)}
+# for a slot that only a function can reach. SWAPPED is a setter that
+# returns the slot's old value.
+entry = re.compile(r'\{(?:(SLOT|SETTER|SWAPPED|DEFAULTED|READER)\("([^"]+)",\s*([^,)]+)(?:,.*?)?\)'
+                   r'|"([^"]+)",\s*"([^"]+)",.*),\s*(REG|START|WAITS)\("((?:[^"\\]|\\.)*)"\)\},?\s*$')
+lines = [l for l in body.splitlines() if re.match(r'\s*\{("|[A-Za-z]+\()', l)]
+slots = []
+for l in lines:
+    m = entry.search(l)
     if not m:
         sys.exit("wiring-figures: a census line it cannot read: " + l.strip())
-slots = [m.groups() for m in slots]
+    macro, header, slot, rawHeader, rawSlot, how, where = m.groups()
+    if macro is None:
+        macro, header, slot = "SLOT", rawHeader, rawSlot
+    slots.append((macro, header, slot.strip(), how, where))
 
 # A boundary is a table (its slots are "table.field"), a setter (a function
 # the installer calls) or a single function pointer.
 def kind_of(macro, slot):
     if "." in slot:
         return "table"
-    return "setter" if macro in ("SETTER", "READER") else "pointer"
+    return "setter" if macro in ("SETTER", "SWAPPED", "READER") else "pointer"
 
 points = collections.OrderedDict()
 for macro, _, slot, how, _ in slots:

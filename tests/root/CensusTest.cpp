@@ -297,3 +297,37 @@ TEST(Census, ArchitectureTableIsTheCensus)
     EXPECT_EQ(have, want) << "ARCHITECTURE.md's boundary table differs from the census; run the test with "
                              "ENGINE_WRITE_CENSUS=1 to write it";
 }
+
+// scripts/wiring-figures.sh reads the census's source line by line; its
+// figures are a maintainer's view of the wiring, so they must be the census's
+// own: a line it cannot read, or reads wrongly, fails here.
+TEST(Census, WiringFiguresAreTheCensus)
+{
+    const std::string command = "cd '" + sourceDir() + "' && bash scripts/wiring-figures.sh --no-globals 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_EQ(status, 0) << out;
+
+    std::set<std::string> boundaries;
+    int registration = 0, startUp = 0, waiting = 0;
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        boundaries.insert(boundaryOf(s.slot));
+        if (s.waitsFor)
+            ++waiting;
+        else if (s.atStartUp)
+            ++startUp;
+        else
+            ++registration;
+    }
+    std::ostringstream want;
+    want << boundaries.size() << " boundaries (" << theBoundaryCensusCount << " slots: " << registration
+         << " installed by the registration, " << startUp << " at start-up, " << waiting << " waiting)";
+    EXPECT_NE(out.find(want.str()), std::string::npos) << "want \"" << want.str() << "\" in:\n" << out;
+}

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Each of the house's rules refusing a probe that breaks it, with the file
+# and line that breaks it, and passing the probe's sound twin:
+# scripts/house-rules.py (functions, output, msgnumber, initialisers,
+# globals), scripts/module-table.py and scripts/wiring-figures.sh.
+set -u
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+rules="$source_root/scripts/house-rules.py"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+CXX=${CXX:-c++}
+
+# expect pass|fail DESCRIPTION WANTED-OUTPUT COMMAND...
+expect() {
+    local want=$1 desc=$2 text=$3
+    shift 3
+    local out status
+    out=$("$@" 2>&1)
+    status=$?
+    if [ "$want" = pass ] && [ $status -eq 0 ]; then
+        echo "ok: $desc"
+    elif [ "$want" = fail ] && [ $status -eq 1 ] && grep -qF -- "$text" <<<"$out"; then
+        echo "ok: $desc"
+    else
+        echo "FAILED: $desc (status $status, expected $want${text:+ with \"$text\"})"
+        printf '%s\n' "$out" | sed 's/^/    /'
+        failures=$((failures + 1))
+    fi
+}
+
+# A function of `n` body lines named `name`.
+function_of() {
+    printf 'int %s(int x)\n{\n' "$1"
+    for _ in $(seq 1 "$2"); do printf '    x += 1;\n'; done
+    printf '    return x;\n}\n'
+}
+
+# --- functions -------------------------------------------------------------
+mkdir -p "$work/f/game/probe" "$work/f/engine/script/vm"
+{ echo '// a probe'; function_of shortOne 150; function_of longOne 205; } >"$work/f/game/probe/Long.cpp"
+function_of execCode 400 >"$work/f/engine/script/vm/Fnct_exec.cpp"
+expect fail "a function over 200 lines" "game/probe/Long.cpp:156: longOne is 209 lines long" \
+    python3 "$rules" functions "$work/f"
+rm "$work/f/game/probe/Long.cpp"
+expect pass "the interpreter's dispatch alone over 200 lines" "" python3 "$rules" functions "$work/f"
+
+# --- output ----------------------------------------------------------------
+mkdir -p "$work/o/game/probe" "$work/o/engine/core"
+printf '#include <cstdio>\nvoid f()\n{\n    std::printf("hi\\n");\n}\n' >"$work/o/game/probe/Print.cpp"
+expect fail "printf past the log" "game/probe/Print.cpp:4: prints past the log" python3 "$rules" output "$work/o"
+printf '#include <iostream>\nvoid f() { std::cout << 1; }\n' >"$work/o/game/probe/Print.cpp"
+expect fail "std::cout past the log" "game/probe/Print.cpp:2: prints past the log" python3 "$rules" output "$work/o"
+printf 'void f() { dprintf("\\x1b[31mred\\x1b[0m\\n"); }\n' >"$work/o/game/probe/Print.cpp"
+expect fail "an ANSI escape in a report" "game/probe/Print.cpp:1: an ANSI escape sequence" python3 "$rules" output "$work/o"
+printf 'void f(eString& s) { s.printf("%%d", 1); // std::printf("no")\n  dprintf("%%s", "\\\\x1b"); }\n' >"$work/o/game/probe/Print.cpp"
+printf 'void f() { std::fwrite("x", 1, 1, stdout); }\n' >"$work/o/engine/core/Log.cpp"
+expect pass "a string's printf, a comment and the log's own output" "" python3 "$rules" output "$work/o"
+
+# --- msgnumber -------------------------------------------------------------
+mkdir -p "$work/m/game/probe" "$work/m/engine/core"
+printf 'float f(eObject* v)\n{\n    return static_cast<eFloat*>(v)->value;\n}\n' >"$work/m/game/probe/Read.cpp"
+expect fail "a number read through a cast" "game/probe/Read.cpp:3: reads a message's number itself" \
+    python3 "$rules" msgnumber "$work/m"
+printf 'void f(eMsg* msg)\n{\n    static_cast<eIntMsg*>(msg)->value = 3;\n    float v;\n    eGetMessageNumber(msg, v);\n}\n' \
+    >"$work/m/game/probe/Read.cpp"
+printf 'float g(eObject* v) { return static_cast<eFloat*>(v)->value; }\n' >"$work/m/engine/core/Msg.cpp"
+expect pass "a reply written into a message, the helper, the helper's own file" "" python3 "$rules" msgnumber "$work/m"
+
+# --- initialisers (on objects) ---------------------------------------------
+mkdir -p "$work/i"
+printf '__attribute__((constructor(101))) static void early() {}\n' >"$work/i/a.cpp"
+printf 'struct S { S(); };\nS::S() {}\nS s __attribute__((init_priority(200)));\n' >"$work/i/b.cpp"
+printf 'struct S { S(); };\nS::S() {}\nS s;\n__attribute__((constructor)) static void plain() {}\n' >"$work/i/c.cpp"
+for f in a b c; do "$CXX" -c -o "$work/i/$f.o" "$work/i/$f.cpp"; done
+expect fail "constructor(101)" "a.o: early() in a prioritised initialiser section .init_array.00101" \
+    python3 "$rules" initialisers "$work/i" "$work/i/a.o"
+expect fail "init_priority(200)" "in a prioritised initialiser section .init_array.00200" \
+    python3 "$rules" initialisers "$work/i" "$work/i/b.o"
+expect pass "an initialiser without a priority" "" python3 "$rules" initialisers "$work/i" "$work/i/c.o"
+
+# --- globals (on objects) --------------------------------------------------
+mkdir -p "$work/g/src/game/probe" "$work/g/b/game/probe/CMakeFiles/probe.dir"
+cat >"$work/g/src/game/probe/State.cpp" <<'CPP'
+struct ProbeState
+{
+    int frames = 0;
+};
+ProbeState g_probe;
+int g_loose = 1;
+int bump() { return ++g_probe.frames + ++g_loose; }
+CPP
+obj="$work/g/b/game/probe/CMakeFiles/probe.dir/State.cpp.o"
+"$CXX" -DENGINE_BUILD -c -o "$obj" "$work/g/src/game/probe/State.cpp"
+echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/g/src" >"$work/g/b/CMakeCache.txt"
+printf '[{"directory": "%s", "command": "c++ -DENGINE_BUILD -c -o %s %s", "file": "%s"}]\n' \
+    "$work/g/b" "game/probe/CMakeFiles/probe.dir/State.cpp.o" "$work/g/src/game/probe/State.cpp" \
+    "$work/g/src/game/probe/State.cpp" >"$work/g/b/compile_commands.json"
+expect fail "a loose global over the limit" "game/probe/State.cpp:6: g_loose" \
+    python3 "$rules" globals "$work/g/b" --max 0 --root "$work/g/src"
+expect pass "a loose global within the limit, the state struct not counted" "" \
+    python3 "$rules" globals "$work/g/b" --max 1 --root "$work/g/src"
+
+# --- the module table -------------------------------------------------------
+mkdir -p "$work/t"
+(cd "$source_root" && tar -cf - CMakeLists.txt ARCHITECTURE.md $(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' |
+    grep -o 'set( *ENGINE_MODULES [^)]*)' | sed -e 's/^set( *ENGINE_MODULES//' -e 's/)$//' |
+    tr -s ' ' '\n' | grep -v '^$' | sed 's|$|/CMakeLists.txt|')) | tar -xf - -C "$work/t"
+expect pass "the engine's own table" "" python3 "$source_root/scripts/module-table.py" "$work/t"
+line=$(grep -n '^| `engine/anim` |' "$work/t/ARCHITECTURE.md" | cut -d: -f1)
+sed -i "${line}s/| \`engine\/core\` |\$/| \`engine\/core\`, \`engine\/render\` |/" "$work/t/ARCHITECTURE.md"
+expect fail "a row that names a module its USES list does not" "ARCHITECTURE.md:$line: \`engine/anim\` may use \`engine/core\`" \
+    python3 "$source_root/scripts/module-table.py" "$work/t"
+
+# --- the wiring figures -----------------------------------------------------
+mkdir -p "$work/w/scripts" "$work/w/root"
+cp "$source_root/scripts/wiring-figures.sh" "$source_root/scripts/check-modules.sh" "$work/w/scripts/"
+(cd "$source_root" && git ls-files CMakeLists.txt root engine game platform | tar -cf - -T -) | tar -xf - -C "$work/w"
+expect pass "the census as it is" "" bash "$work/w/scripts/wiring-figures.sh" --no-globals
+sed -i 's|^    {SLOT(|    {SLOTTED(|' "$work/w/root/Census.cpp"
+expect fail "a census line the figures cannot read" "wiring-figures: a census line it cannot read: {SLOTTED(" \
+    bash "$work/w/scripts/wiring-figures.sh" --no-globals
+
+if [ $failures -ne 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "all cases passed"
