@@ -101,7 +101,8 @@ void writePictures(eDiscWriter& disc)
     disc.write("ui/hud/go.ifl", list.data(), list.size());
 }
 
-// A panel at the top right with its glass and one text node, faded in by
+// A panel at the right, under the hint panel the tips writer opens at the
+// top, with its glass and one text node, faded in by
 // "show".
 eUIAsset* readoutLayout(const char* file, const char* textName, float y, float size)
 {
@@ -218,8 +219,8 @@ eUIAsset* resultsSignLayout()
 void buildContestHud(eDiscWriter& disc)
 {
     writePictures(disc);
-    for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 14.0f, 0.8f),
-                           readoutLayout("ui/hud/position.exui", "position.txt", 52.0f, 0.8f), scoreboardLayout(),
+    for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 110.0f, 0.8f),
+                           readoutLayout("ui/hud/position.exui", "position.txt", 148.0f, 0.8f), scoreboardLayout(),
                            tickerLayout(), resultsSignLayout()})
         writeLayout(disc, made);
 }

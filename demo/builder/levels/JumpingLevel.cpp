@@ -10,7 +10,9 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/RecordedMesh.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Spline.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/Traverse.h"
 
 #include <string>
 
@@ -18,20 +20,40 @@ namespace
 {
 constexpr float kStartY = 1300.0f;
 
-struct Obstacle
+struct ObstacleKind
 {
     const char* name;
     const char* script; // the script path carries height, width and post radius
-    const char* actor;
     const char* bars;   // the bars' parent: its name gives their length
+};
+const ObstacleKind kKinds[] = {
+    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "g_obstacle_100_300_20"},
+    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "g_obstacle_120_300_20"},
+    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "g_obstacle_130_300_20"},
+};
+
+// Eight obstacles up the course, 2200 apart, the three kinds in turn: a
+// clear round at the canter takes some 51 s against the target
+// of 60 s.
+constexpr int kNumObstacles = 8;
+constexpr float kFirstObstacleY = 300.0f;
+constexpr float kObstacleStep = 2200.0f;
+// The course ends a little past the last obstacle.
+constexpr float kCourseEndY = kFirstObstacleY - kObstacleStep * float(kNumObstacles - 1) - 1300.0f;
+
+struct Obstacle
+{
+    std::string name;
+    const ObstacleKind* kind;
     float y;
 };
-const Obstacle kObstacles[] = {
-    {"oxer", "gpobjects/obstacle_100_300_20_oxer/_scripts/oxer.def", "Oxer", "g_obstacle_100_300_20", 300.0f},
-    {"stacja", "gpobjects/obstacle_120_300_20_stacja/_scripts/stacja.def", "Stacja", "g_obstacle_120_300_20",
-     -500.0f},
-    {"mur", "gpobjects/obstacle_130_300_20_mur/_scripts/mur.def", "Mur", "g_obstacle_130_300_20", -1300.0f},
-};
+
+Obstacle obstacle(int i)
+{
+    const ObstacleKind& k = kKinds[i % 3];
+    return Obstacle{i < 3 ? std::string(k.name) : k.name + std::to_string(i / 3 + 1), &k,
+                    kFirstObstacleY - kObstacleStep * float(i)};
+}
 
 const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 
@@ -39,13 +61,13 @@ const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 // 300 wide, a white and red bar in front and a second one behind.
 void addObstacle(eGroup* world, const Obstacle& o)
 {
-    eProxy* proxy = addObjectProxy(world, o.name, o.script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
+    eProxy* proxy = addObjectProxy(world, o.name.c_str(), o.kind->script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
     const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
     for (float side : {-1.0f, 1.0f})
         addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
     // A bar's physics body takes the bar's own place as a world place: the
     // bars' parent undoes the obstacle's offset so that the two agree.
-    eTransform* holder = new eTransform(eString(o.bars), proxy);
+    eTransform* holder = new eTransform(eString(o.kind->bars), proxy);
     holder->setPos(-proxy->localSRP.position);
     struct Bar
     {
@@ -65,9 +87,9 @@ void addObstacle(eGroup* world, const Obstacle& o)
 void addRival(eGroup* world)
 {
     constexpr float kRivalX = 360.0f;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kNumObstacles; ++i)
     {
-        const float y = kObstacles[i].y;
+        const float y = obstacle(i).y;
         const std::string name = "jumpingcp" + std::to_string(i + 1);
         eTransform* t = new eTransform(eString(name.c_str()), world);
         t->setPos(ePoint3(kRivalX, y, ridingGroundZ(y)));
@@ -79,14 +101,74 @@ void addRival(eGroup* world)
                    ePoint3(kRivalX, kStartY + 100.0f, ridingGroundZ(kStartY + 100.0f) + 150.0f),
                    eWorldPlace::FromLocal);
 }
+
+// The slope drawn on past its far end (y -2000) up to yEnd, in the riding
+// slope's cells of 200 and colours, with fence posts along both sides; the
+// course spline runs straight up its middle to the course's end.
+void extendCourse(eGroup* lit, eGroup* world, float yEnd)
+{
+    constexpr float kCell = 200.0f, kX0 = -1000.0f, kNear = -2000.0f;
+    const int nx = 10, ny = int((kNear - yEnd) / kCell);
+    eGeoSet* g = new eGeoSet();
+    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
+    g->numTexCoordArrays = 0;
+    g->setVertexCount(nx * ny * 6);
+    const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
+    int v = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+        {
+            const float x = kX0 + kCell * float(i), y = kNear - kCell * float(j + 1);
+            const eRGBAColor c = (i + j) & 1 ? eRGBAColor{84, 136, 62, 255} : eRGBAColor{96, 150, 70, 255};
+            const ePoint3 p[6] = {ePoint3(x, y, ridingGroundZ(y)),
+                                  ePoint3(x + kCell, y, ridingGroundZ(y)),
+                                  ePoint3(x + kCell, y + kCell, ridingGroundZ(y + kCell)),
+                                  ePoint3(x, y, ridingGroundZ(y)),
+                                  ePoint3(x + kCell, y + kCell, ridingGroundZ(y + kCell)),
+                                  ePoint3(x, y + kCell, ridingGroundZ(y + kCell))};
+            for (const ePoint3& q : p)
+            {
+                g->pointArray->items[v] = q;
+                g->normalArray->items[v] = n;
+                g->colorArray->items[v] = c;
+                ++v;
+            }
+        }
+    g->buildAB();
+    const float yFar = kNear - kCell * float(ny);
+    eRecordedMesh* slope = new eRecordedMesh("slope", lit, plain(1.0f, 1.0f, 1.0f));
+    slope->setGeoSet(g);
+    slope->setNoCollisionFlags(eNode::COLLIDE_ALL);
+    slope->getALBox()->set(eBox3(ePoint3(kX0, yFar, ridingGroundZ(kNear) - 1.0f),
+                                 ePoint3(kX0 + kCell * float(nx), kNear, ridingGroundZ(yFar) + 1.0f)));
+    for (float y = kNear - 100.0f; y > yFar; y -= 400.0f)
+        for (int side = -1; side <= 1; side += 2)
+        {
+            eRecordedMesh* post = new eRecordedMesh("post", lit, plain(1.0f, 1.0f, 1.0f));
+            post->setGeoSet(colourBoxAt(ePoint3(420.0f * float(side), y, 0.0f), 8.0f, 8.0f, ridingGroundZ(y) - 5.0f,
+                                        130.0f, eRGBAColor{235, 235, 230, 255}));
+            post->setALBox(nullptr);
+        }
+    eBezierSplineNode* spline =
+        static_cast<eBezierSplineNode*>(findNodeByNameAndType(world, eString("spline"), &eBezierSplineNode::_TypeInfo));
+    if (spline && spline->splines.count > 0)
+    {
+        eSpline3D* path = new eSpline3D();
+        const ePoint3 a(0.0f, 1500.0f, ridingGroundZ(1500.0f)), b(0.0f, yEnd, ridingGroundZ(yEnd));
+        path->addKnot(a, a, a + (b - a) * (1.0f / 3.0f), eString("start"));
+        path->addKnot(b, b - (b - a) * (1.0f / 3.0f), b, eString("end"));
+        path->calculateSplineLength();
+        spline->splines[0] = path;
+    }
+}
 } // namespace
 
 // The physics world's own ground under the course, hidden: the drawn slope
 // is not part of it, and a knocked bar needs something solid to land on.
 // Its material makes it solid ground for the bars.
-void addRidingPhysicsGround(eGroup* world)
+void addRidingPhysicsGround(eGroup* world, float yFar)
 {
-    const float x0 = -1000.0f, x1 = 1000.0f, y0 = -2000.0f, y1 = 2000.0f;
+    const float x0 = -1000.0f, x1 = 1000.0f, y0 = yFar, y1 = 2000.0f;
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS;
     g->numTexCoordArrays = 0;
@@ -120,17 +202,19 @@ void buildJumpingLevel(eDiscWriter& disc)
             start->setPos(ePoint3(0.0f, kStartY, ridingGroundZ(kStartY) + 150.0f));
             start->worldSRP = start->localSRP;
         }
+        eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
+        if (lit && world)
+            extendCourse(lit, world, kCourseEndY);
         if (lit)
         {
-            for (const Obstacle& o : kObstacles)
-                addObstacle(lit, o);
+            for (int i = 0; i < kNumObstacles; ++i)
+                addObstacle(lit, obstacle(i));
             // After the obstacles, which the course lists in scene order.
             addRival(lit);
         }
-        eGroup* world = static_cast<eGroup*>(level->findNode(eString("world")));
         if (world)
         {
-            addRidingPhysicsGround(world);
+            addRidingPhysicsGround(world, kCourseEndY - 1000.0f);
             // Beside the first obstacle and a little ahead of it, so that
             // the bars show across the view.
             const ePoint3 at(850.0f, -150.0f, ridingGroundZ(-150.0f) + 300.0f);
@@ -140,8 +224,8 @@ void buildJumpingLevel(eDiscWriter& disc)
         writeSceneAs(disc, level.get(), "levels\\jumping");
     }
 
-    for (const Obstacle& o : kObstacles)
-        disc.copy(o.script);
+    for (const ObstacleKind& k : kKinds)
+        disc.copy(k.script);
     disc.copy(kBarScript);
 
     disc.text("characters/horseriding/jumpinghorse.def", {{"tag", "jumping"}});

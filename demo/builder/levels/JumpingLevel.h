@@ -1,5 +1,6 @@
 // The demo disc's show-jumping ride ("levels/jumping"): the riding level's
-// slope and course spline with three obstacles on it, each an actor with two
+// slope, drawn on up the hill for a course of eight obstacles along its
+// spline, each an actor with two
 // posts and the bars "+belka01" (in front) and "+belka02" (behind), named by
 // their script paths with their sizes. The riding horse starts behind them
 // and, seen from a camera beside the first obstacle, canters up to it,
@@ -18,5 +19,5 @@ class eGroup;
 
 // The riding slope's surface as the physics world's own ground, hidden (the
 // drawn slope is not part of that world): what knocked bars and balls land
-// and roll on.
-void addRidingPhysicsGround(eGroup* world);
+// and roll on. It runs from the slope's near end to yFar.
+void addRidingPhysicsGround(eGroup* world, float yFar = -2000.0f);
