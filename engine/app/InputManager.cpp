@@ -204,7 +204,7 @@ void eInputManager::update()
             break;
         }
 
-    updateKeyReleased(pad[1].cur, 0);
+    updateKeyReleased(pad[1].cur, g_input.sampleCount[0]);
     pad[0].cur = pad[1].cur;
     pad[0].prev = pad[1].prev;
 }
@@ -322,7 +322,7 @@ bool eim_isArrowsControlEnabled()
 }
 void eim_preventPowerSaving() {}
 
-void updateKeyReleased(ePadData& record, int)
+void updateKeyReleased(ePadData& record, int samples)
 {
     for (int i = 0; i < PAD_NUM_BUTTONS; ++i)
     {
@@ -331,7 +331,10 @@ void updateKeyReleased(ePadData& record, int)
             if (!g_input.released[i])
                 record.buttons[i] = 0;
         }
-        else
+        // A read that delivered no sample (a second read in one frame, as
+        // after a level's load) reads every button up without the remote
+        // having been let go: it releases nothing.
+        else if (samples > 0)
             g_input.released[i] = true;
     }
 }
@@ -339,5 +342,5 @@ void updateKeyReleased(ePadData& record, int)
 void clearAndWaitForReleaseOfAllButtons()
 {
     std::memset(g_input.released, 0, sizeof(g_input.released));
-    updateKeyReleased(eInputManager::pad[0].cur, 0);
+    updateKeyReleased(eInputManager::pad[0].cur, 1);
 }

@@ -161,6 +161,7 @@ bool eim_isArrowsControlEnabled();
 void eim_preventPowerSaving();
 
 // The release filter: after a clear, a held button reads as released until it
-// has been let go once.
-void updateKeyReleased(ePadData& record, int);
+// has been let go once. samples is the number of pad samples the record was
+// read from: a record read from none lets nothing go.
+void updateKeyReleased(ePadData& record, int samples);
 void clearAndWaitForReleaseOfAllButtons();
