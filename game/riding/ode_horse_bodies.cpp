@@ -524,7 +524,10 @@ void eOde_horse::restartAfterRespawn()
     groundFit(p, r);
     actor->localSRP.position = p;
     actor->localSRP.rotation = r;
-    eOdeWorld::setBodyPos(body, p);
+    // The body stands bodyHeight over the fitted ground point, as every
+    // other placement puts it: left at the ground point it starts half
+    // under the ground and the contacts throw the horse over.
+    eOdeWorld::setBodyPos(body, p + ePoint3(0.0f, 0.0f, bodyHeight));
     eOdeWorld::setBodyRot(body, r);
     dBodySetLinearVel(body, 0.0, 0.0, 0.0);
     dBodySetAngularVel(body, 0.0, 0.0, 0.0);

@@ -219,8 +219,8 @@ eUIAsset* resultsSignLayout()
 void buildContestHud(eDiscWriter& disc)
 {
     writePictures(disc);
-    for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 110.0f, 0.8f),
-                           readoutLayout("ui/hud/position.exui", "position.txt", 148.0f, 0.8f), scoreboardLayout(),
+    for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 160.0f, 0.8f),
+                           readoutLayout("ui/hud/position.exui", "position.txt", 198.0f, 0.8f), scoreboardLayout(),
                            tickerLayout(), resultsSignLayout()})
         writeLayout(disc, made);
 }

@@ -167,6 +167,19 @@ TEST_F(InputFixture, WaitingForRelease)
     EXPECT_TRUE(eInputManager::isDown(PAD_ACCEPT));
 }
 
+// A second read in one frame (as after a level's load) delivers no sample:
+// it must not count as the button being let go.
+TEST_F(InputFixture, AReadWithoutASampleLetsNoButtonGo)
+{
+    load("0 0 press 2\n6 0 release 2\n");
+    step();
+    clearAndWaitForReleaseOfAllButtons();
+    eInputManager::update(); // the same frame again: no sample
+    step();
+    EXPECT_FALSE(eInputManager::isDown(PAD_R1)); // still held since the clear
+    EXPECT_FALSE(eInputManager::isDown(PAD_TWO_BUTTON));
+}
+
 TEST_F(InputFixture, RumbleInOneFrame)
 {
     step();

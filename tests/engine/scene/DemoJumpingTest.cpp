@@ -17,6 +17,14 @@
 //   jumping_knock_falling_frame.png: the white bar tipping off its post at
 //     the right, the horse past it;
 //   jumping_knock_down_frame.png: the horse cantering on beside the course.
+// A third ride presses Up alone: the horse stops at the first obstacle,
+// which is a refusal (4 faults) under its hint, and it is put back on the
+// course before the obstacle, where Up canters on:
+//   jumping_refusal_frame.png: the horse standing before the first
+//     obstacle under "A refusal: 4 faults...", the stopwatch and the place
+//     at the right under the hint panel;
+//   jumping_ride_on_frame.png: back on the course facing the obstacle
+//     under "Up arrow: canter on...".
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +69,26 @@ TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
         EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << line;
     ASSERT_EQ(runDemo("demojumping_knock_b", "levels\\jumping", 270, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"jumping_knock_falling_frame", "jumping_knock_down_frame"}, "tests/engine/scene/data");
+}
+
+TEST(DemoJumping, AMissedTakeOffIsARefusalAndTheHorseIsPutBack)
+{
+    const std::string options =
+        demoPadsOption("demojumping_refusal", "40 0 press UP\n42 0 release UP\n420 0 press UP\n422 0 release UP\n");
+    const std::vector<int> shots = {300, 400};
+    DemoRun run;
+    ASSERT_EQ(runDemo("demojumping_refusal", "levels\\jumping", 560, shots, options, run), "");
+    const std::string log = run.log();
+    size_t at = 0;
+    for (const char* line : {"jumping: go", "jumping: jump now", "jumping: refusal 1\n", "jumping: back on the course",
+                             "jumping: canter"})
+    {
+        at = at == std::string::npos ? at : log.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    // The horse stays on the course: it never leaves it or falls.
+    EXPECT_EQ(log.find("jumping: off the course"), std::string::npos) << log;
+    EXPECT_EQ(countOf(log, "jumping: refusal"), 1) << log;
+    expectDemoReference(run, 0, "jumping_refusal_frame", "tests/engine/scene/data");
+    expectDemoReference(run, 1, "jumping_ride_on_frame", "tests/engine/scene/data");
 }

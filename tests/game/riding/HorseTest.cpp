@@ -281,7 +281,9 @@ TEST(Horse, RespawnOnTheRidingLevelsCourse)
         EXPECT_NEAR(at.x, 0.0f, 0.5f) << c.y;
         EXPECT_NEAR(at.y, h->splinePoint.y + behind * std::cos(pitch), 0.5f);
         EXPECT_NEAR(at.z, -rise * at.y, 0.5f) << "on the ground";
-        expectNear(h->getPos(), at, 1e-2f);
+        // The body stands its height over the ground point, as at every
+        // other placement, not in the ground.
+        expectNear(h->getPos(), at + ePoint3(0.0f, 0.0f, h->bodyHeight), 1e-2f);
         const ePoint3 forward = w.actor->localSRP.rotation * ePoint3(0.0f, -1.0f, 0.0f);
         EXPECT_NEAR(forward.x, 0.0f, 1e-3f);
         EXPECT_NEAR(std::atan2(forward.z, -forward.y), pitch, 0.1f * 3.14159265f / 180.0f)
