@@ -7,8 +7,10 @@
 #include "engine/render/ImmediateMode.h"
 #include "engine/render/Ortho.h"
 #include "engine/render/ReloadTextures.h"
+#include "engine/render/TextBounds.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -231,9 +233,32 @@ void eFont::drawGlyphs(const char16_t* full, int visible, float x, float y, floa
     ePoint4 main = colour;
     const float a3 = colour.w * colour.w * colour.w;
     ePoint4 shade(0.0f, 0.0f, 0.0f, 0.4f * a3);
+    // The box of the visible glyphs, for the text-bounds log.
+    const bool logged = textBoundsOn() && colour.w > 0.0f;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f, tallest = 0.0f;
     int n = 0;
     for (const char16_t* p = full; *p; ++n)
     {
+        if (logged && n < visible)
+        {
+            const char16_t* q = p;
+            const int i = nextGlyph(q);
+            const float h = s * glyphHeight(i);
+            const float top = clip < 0.0f ? y - clip * h : y, bottom = clip > 0.0f ? y + (1.0f - clip) * h : y + h;
+            const float right = x + s * glyphWidth(i);
+            if (n == 0)
+            {
+                x0 = x;
+                y0 = top;
+                x1 = right;
+                y1 = bottom;
+            }
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, top);
+            x1 = std::max(x1, right);
+            y1 = std::max(y1, bottom);
+            tallest = std::max(tallest, h);
+        }
         if (n == visible)
         {
             // Laid out from here on, but invisible.
@@ -256,6 +281,8 @@ void eFont::drawGlyphs(const char16_t* full, int visible, float x, float y, floa
         drawCharacter(g, x, y, s, 0, 0, false, false, z, z, z, z, clip, main);
         x += s * (glyphWidth(g) - 4.0f);
     }
+    if (logged)
+        textBoundsRecord(full, x0, y0, x1, y1, tallest, colour.w);
 }
 
 void eFont::drawString(const eStringW& text, float x, float y, float k, int mode, float r, float g, float b, float,

@@ -35,7 +35,9 @@ eUITextArea* newText(eUIArrayArea* parent, const ePoint2& pos, const ePoint2& sp
 {
     eUITextArea* t = new eUITextArea();
     addAlignedCell(parent, t, pos, space, align);
-    t->setFontSize(0.3f);
+    // The rows' texts at the size of the menus' entries: at 0.3 this
+    // disc's font draws them some 6 pixels high, too small to read.
+    t->setFontSize(0.5f);
     t->setForceFitInOneLine(true);
     return t;
 }

@@ -532,6 +532,9 @@ void eOde_horse::restartAfterRespawn()
     dBodySetLinearVel(body, 0.0, 0.0, 0.0);
     dBodySetAngularVel(body, 0.0, 0.0, 0.0);
     actor->dirtySphBound();
+    // The ground rays aimed from the new place, as after every other
+    // placement: left where the horse was, they pitch it over.
+    setRaysGround();
     restartAttributes();
     jumpOpinion = false;
     touchedObstacle = -1;

@@ -189,9 +189,12 @@ eUIAsset* tickerLayout()
     // The layout is 448 units high.
     eUIArrayArea* strip = area("strip", ePoint2(0.0f, 0.0f), ePoint2(600.0f, 448.0f));
     strip->setStartInvisible(true);
-    strip->addCell(picture("band", "ui/hud/hudglass.tga", 8, 8, ePoint2(0.0f, 414.0f), ePoint2(600.0f, 30.0f)));
-    strip->addCell(text("leftText", ePoint2(-380.0f, 368.0f), ePoint2(600.0f, 26.0f), 0.55f, kWhite));
-    strip->addCell(text("rightText", ePoint2(380.0f, 368.0f), ePoint2(600.0f, 26.0f), 0.55f, kWhite));
+    // The news' glyphs hang well below their line's top: the line starts 30
+    // units above the band's foot so that they end above the screen's
+    // bottom edge.
+    strip->addCell(picture("band", "ui/hud/hudglass.tga", 8, 8, ePoint2(0.0f, 402.0f), ePoint2(600.0f, 42.0f)));
+    strip->addCell(text("leftText", ePoint2(-380.0f, 354.0f), ePoint2(600.0f, 26.0f), 0.55f, kWhite));
+    strip->addCell(text("rightText", ePoint2(380.0f, 354.0f), ePoint2(600.0f, 26.0f), 0.55f, kWhite));
     a->addNode(strip);
     a->addEffect(named(new eUIBlendEffect(nullptr, strip, 0.3f, 0.0f, 1.0f), "show"));
     a->setFileName("ui/hub/ticker.exui");

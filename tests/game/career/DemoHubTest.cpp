@@ -4,7 +4,7 @@
 // the first event's jumping is chosen ("J1" is "j1", the show-jumping
 // course), the course is ridden clear within its target, its result goes to
 // the career's results, and the hub comes back showing the gold medal. The
-// screen writes its actions to the console. Two runs give the same frames.
+// screen writes its actions to the console.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -30,41 +30,42 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //     the bottom: "Pass the contests of the meeting before this one first.",
 //     the results sign ("C: Results") and the mission board ("1: Mission
 //     board") on the right, and the ticker's news at the bottom edge;
-//   career_finish_frame.png (frame 660): the scoreboard over the darkened
+//   career_finish_frame.png (frame 3250): the scoreboard over the darkened
 //     ride under the hint "Clear within the time: a gold medal!";
-//   career_medal_frame.png (frame 860): the hub again on the first event,
+//   career_medal_frame.png (frame 3450): the hub again on the first event,
 //     "Spring Meeting", a gold medal beside "Show jumping" and empty rings
 //     beside "Dressage" and "Cross-country", the results sign, the mission
 //     board and the ticker.
 TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
 {
+    // The course's eight obstacles are taken by the horse itself ("-easy").
     const std::string options =
-        "-usebuttons -pads='" + sourceDir() + "/tests/game/career/data/career_run.pads'";
-    DemoRun runs[2];
-    for (int run = 0; run < 2; ++run)
-    {
-        ASSERT_EQ(runDemo(run == 0 ? "democareer" : "democareer2", kTitle, 861, {160, 660, 860}, options, runs[run]),
-                  "");
-        const std::string text = runs[run].log();
-        size_t at = text.find("title: career\n");
-        at = after(text, "Loading level 'levels/hub'", at);
-        at = after(text, "  eContestChoice::processAction right\n", at);
-        at = after(text, "  eContestChoice::processAction left\n", at);
-        at = after(text, "  eContestChoice::processAction choseJumping\n", at);
-        at = after(text, "hub: contest J1\n", at);
-        at = after(text, "Loading level 'levels/jumping'", at);
-        at = after(text, "right jumps 3.000000 penalties 0.000000 ;", at);
-        at = after(text, "faults 0.000000, medal 0.000000 ;", at);
-        at = after(text, "Loading level 'levels/hub'", at);
-        EXPECT_NE(at, std::string::npos) << text;
-        EXPECT_EQ(countOf(text, "processAction choseJumping"), 1);
-        // The time is judged against the target of 60 s.
-        const size_t finished = text.find("jumping: finished in ");
-        ASSERT_NE(finished, std::string::npos) << text;
-        EXPECT_LT(std::stof(text.substr(finished + 21)), 60.0f);
-    }
-    expectDemoFrames(runs[0], runs[1], {"career_refused_frame", "career_finish_frame", "career_medal_frame"},
-                     "tests/game/career/data");
+        "-usebuttons -easy -pads='" + sourceDir() + "/tests/game/career/data/career_run.pads'";
+    // One run: the course takes a minute of play, and the other demo runs
+    // show that two runs give the same frames.
+    DemoRun run;
+    ASSERT_EQ(runDemo("democareer", kTitle, 3451, {160, 3250, 3450}, options, run), "");
+    const std::string text = run.log();
+    size_t at = text.find("title: career\n");
+    at = after(text, "Loading level 'levels/hub'", at);
+    at = after(text, "  eContestChoice::processAction right\n", at);
+    at = after(text, "  eContestChoice::processAction left\n", at);
+    at = after(text, "  eContestChoice::processAction choseJumping\n", at);
+    at = after(text, "hub: contest J1\n", at);
+    at = after(text, "Loading level 'levels/jumping'", at);
+    at = after(text, "right jumps 8.000000 penalties 0.000000 ;", at);
+    at = after(text, "jumping: saved\n", at);
+    at = after(text, "faults 0.000000, medal 0.000000 ;", at);
+    at = after(text, "Loading level 'levels/hub'", at);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(countOf(text, "processAction choseJumping"), 1);
+    // The time is judged against the target of 60 s.
+    const size_t finished = text.find("jumping: finished in ");
+    ASSERT_NE(finished, std::string::npos) << text;
+    EXPECT_LT(std::stof(text.substr(finished + 21)), 60.0f);
+    const char* const references[] = {"career_refused_frame", "career_finish_frame", "career_medal_frame"};
+    for (size_t k = 0; k < 3; ++k)
+        expectDemoReference(run, k, references[k], "tests/game/career/data");
 }
 
 // The hub's mission board leads to the missions: title, "Career", the hub,
@@ -93,20 +94,28 @@ TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
 
 // The hub's stable door (button 2) leads to the grooming yard, a level
 // outside the level list: title, "Career", the hub, the door, and the yard
-// loads by its folder with its dirty horse, under the career's save.
+// loads by its folder with its dirty horse, under the career's save. The
+// button is held on into the yard, whose own 2 leads back: the press acts
+// once. "brush" shows the dirty spots, as when the yard is started by its
+// folder. The reference, hub_grooming_brush_frame.png (frame 340): the
+// yard with the brush list at the right edge and four spot rings on the
+// horse's flank.
 TEST(DemoHub, TheStableDoorLeadsToTheGroomingYard)
 {
     const std::string options = "-pads='" + sourceDir() + "/tests/game/career/data/stable_door.pads'";
     DemoRun run;
-    ASSERT_EQ(runDemo("demostabledoor", kTitle, 261, {260}, options, run), "");
+    ASSERT_EQ(runDemo("demostabledoor", kTitle, 341, {340}, options, run), "");
     const std::string text = run.log();
     size_t at = text.find("title: career\n");
     for (const char* step : {"Loading level 'levels/hub'", "hub: stable door\n", "setUserLevelName: levels\\grooming",
-                             "Loading level 'levels\\grooming'", "grooming: the horse is dirty"})
+                             "Loading level 'levels\\grooming'", "grooming: the horse is dirty", "grooming: the brush"})
     {
         at = after(text, step, at);
         EXPECT_NE(at, std::string::npos) << step << "\n" << text;
     }
+    EXPECT_EQ(countOf(text, "hub: stable door"), 1) << text;
+    EXPECT_EQ(text.find("grooming: back to the hub"), std::string::npos) << text;
     EXPECT_EQ(text.find("hub: contest"), std::string::npos) << text;
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+    expectDemoReference(run, 0, "hub_grooming_brush_frame", "tests/game/career/data");
 }
