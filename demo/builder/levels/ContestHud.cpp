@@ -201,20 +201,20 @@ eUIAsset* tickerLayout()
     return a;
 }
 
-// The hub's results sign above the mission board: it names the key that
-// opens the results table.
-eUIAsset* resultsSignLayout()
+// The hub's signs beside the contests, each naming the key that leads on:
+// the results table above the mission board, the meadow below it.
+eUIAsset* signLayout(const char* file, const char* tag, float y)
 {
     eUIAsset* a = new eUIAsset();
-    eUIArrayArea* sign = area("sign", ePoint2(410.0f, 200.0f), ePoint2(176.0f, 64.0f));
+    eUIArrayArea* sign = area("sign", ePoint2(410.0f, y), ePoint2(176.0f, 64.0f));
     sign->setStartInvisible(true);
     sign->addCell(picture("planks", "ui/hub/board.tga", 32, 16, ePoint2(0.0f, 0.0f), ePoint2(176.0f, 64.0f)));
     eUITextArea* t = text("text", ePoint2(34.0f, 22.0f), ePoint2(112.0f, 24.0f), 0.5f, kInk, eUITextArea::CENTER);
-    t->_tag = "hub_results_board";
+    t->_tag = tag;
     sign->addCell(t);
     a->addNode(sign);
     a->addEffect(named(new eUIBlendEffect(nullptr, sign, 0.3f, 0.0f, 1.0f), "show"));
-    a->setFileName("ui/hub/results.exui");
+    a->setFileName(file);
     return a;
 }
 } // namespace
@@ -224,6 +224,7 @@ void buildContestHud(eDiscWriter& disc)
     writePictures(disc);
     for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 160.0f, 0.8f),
                            readoutLayout("ui/hud/position.exui", "position.txt", 198.0f, 0.8f), scoreboardLayout(),
-                           tickerLayout(), resultsSignLayout()})
+                           tickerLayout(), signLayout("ui/hub/results.exui", "hub_results_board", 200.0f),
+                           signLayout("ui/hub/meadow.exui", "hub_meadow_board", 336.0f)})
         writeLayout(disc, made);
 }

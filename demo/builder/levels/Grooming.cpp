@@ -281,7 +281,10 @@ eUIAsset* groomingLayout(eUIAsset* treats)
                                     {icon("brush", "ui/grooming/brush.tga", ePoint2(590.0f, 120.0f)),
                                      icon("feed", "ui/grooming/feed.tga", ePoint2(590.0f, 160.0f)),
                                      icon("stroke", "ui/grooming/stroke.tga", ePoint2(590.0f, 200.0f))},
-                                    ePoint2(20.0f, 420.0f));
+                                    // The screen gives the row 100 of height and
+                                    // centres the buttons in it: 370 keeps them
+                                    // whole above the screen's bottom edge.
+                                    ePoint2(20.0f, 370.0f));
     // The item lists at the right edge, in the middle: the screen gives
     // "actions" its size (100 wide, as tall as the open list).
     const char* back = "ui/grooming/back.tga";

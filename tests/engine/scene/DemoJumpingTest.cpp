@@ -74,10 +74,10 @@ TEST(DemoJumping, ASlantedTakeOffKnocksTheNearBar)
 TEST(DemoJumping, AMissedTakeOffIsARefusalAndTheHorseIsPutBack)
 {
     const std::string options =
-        demoPadsOption("demojumping_refusal", "40 0 press UP\n42 0 release UP\n420 0 press UP\n422 0 release UP\n");
-    const std::vector<int> shots = {300, 400};
+        demoPadsOption("demojumping_refusal", "40 0 press UP\n42 0 release UP\n480 0 press UP\n482 0 release UP\n");
+    const std::vector<int> shots = {300, 470};
     DemoRun run;
-    ASSERT_EQ(runDemo("demojumping_refusal", "levels\\jumping", 560, shots, options, run), "");
+    ASSERT_EQ(runDemo("demojumping_refusal", "levels\\jumping", 620, shots, options, run), "");
     const std::string log = run.log();
     size_t at = 0;
     for (const char* line : {"jumping: go", "jumping: jump now", "jumping: refusal 1\n", "jumping: back on the course",

@@ -77,7 +77,7 @@ struct Pads
 // kept over one would choose).
 std::string groomingPads(const std::string& more = "")
 {
-    const float brushActivity[2] = {78.0f, 435.0f}, feedActivity[2] = {158.0f, 435.0f};
+    const float brushActivity[2] = {78.0f, 385.0f}, feedActivity[2] = {158.0f, 385.0f};
     const float brush[2] = {571.0f, 186.5f}, back[2] = {571.0f, 261.5f}, apple[2] = {571.0f, 111.5f},
                 appleTarget[2] = {452.0f, 172.0f}, sky[2] = {300.0f, 60.0f};
     // Where the screen shows the spots: the horse's points through the camera.
