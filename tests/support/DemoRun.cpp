@@ -16,6 +16,8 @@
 #include <sstream>
 #include <utility>
 
+#include <unistd.h>
+
 std::string DemoRun::log() const
 {
     std::ifstream in(dir + "/log.txt");
@@ -165,4 +167,40 @@ double toneAmplitude(const std::vector<int16_t>& x, size_t at, size_t count, dou
         s1 = s;
     }
     return 2.0 * std::sqrt(std::fmax(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+}
+
+std::string textsOutOfThePicture(const std::string& path, float minHeight, const std::vector<std::string>& scrolling)
+{
+    std::ifstream in(path);
+    if (!in)
+        return "no text log " + path;
+    std::string line, out;
+    int lines = 0, reported = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        unsigned frame = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0, h = 0, a = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%u %f %f %f %f %f %f %n", &frame, &x0, &y0, &x1, &y1, &h, &a, &used) < 7)
+            return "unreadable line " + std::to_string(lines) + " of " + path + ": " + line;
+        const std::string text = line.substr(size_t(used));
+        bool scrolls = false;
+        for (const std::string& s : scrolling)
+            scrolls = scrolls || text.compare(0, s.size() + 1, "\"" + s) == 0;
+        const bool sideways = x0 < 0.0f || x1 > 640.0f;
+        const bool outside = y0 < 0.0f || y1 > 480.0f || (sideways && !scrolls);
+        if ((outside || h < minHeight) && reported++ < 20)
+            out += line + (outside ? "  (outside the picture)\n" : "  (too small to read)\n");
+    }
+    if (lines == 0)
+        return "empty text log " + path;
+    return out;
+}
+
+std::string textBoundsPath(const char* tag)
+{
+    const std::string path = "/tmp/textbounds-" + std::to_string(long(getpid())) + "-" + tag + ".txt";
+    std::remove(path.c_str());
+    return path;
 }

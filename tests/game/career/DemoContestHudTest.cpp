@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -43,8 +44,16 @@ TEST(DemoContestHud, TheJumpingCourseRidesWithItsHudToTheScoreboardAndTheResults
         "-usebuttons -easy -pads='" + sourceDir() + "/tests/game/career/data/contest_hud.pads'";
     // One run: the course takes a minute of play, and the other demo runs
     // show that two runs give the same frames.
+    const std::string texts = textBoundsPath("contesthud");
     DemoRun run;
-    ASSERT_EQ(runDemo("democontesthud", "levels\\hub", 3801, {260, 360, 450, 3150, 3800}, options, run), "");
+    ASSERT_EQ(runDemo("democontesthud", "levels\\hub", 3801, {260, 360, 450, 3150, 3800},
+                      options + " -textbounds=" + texts, run),
+              "");
+    // Every text of the hub, the ride, the board and the results table
+    // stays inside the picture at the size of the hub's entries at least
+    // (the ticker's news scrolls in and out sideways).
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
+    std::remove(texts.c_str());
     const std::string text = run.log();
     size_t at = text.find("hub: contest J1\n");
     for (const char* step :

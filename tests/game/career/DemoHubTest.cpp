@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -103,8 +104,13 @@ TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
 TEST(DemoHub, TheStableDoorLeadsToTheGroomingYard)
 {
     const std::string options = "-pads='" + sourceDir() + "/tests/game/career/data/stable_door.pads'";
+    const std::string texts = textBoundsPath("stabledoor");
     DemoRun run;
-    ASSERT_EQ(runDemo("demostabledoor", kTitle, 341, {340}, options, run), "");
+    ASSERT_EQ(runDemo("demostabledoor", kTitle, 341, {340}, options + " -textbounds=" + texts, run), "");
+    // The title's, the hub's and the yard's texts stay inside the picture,
+    // readable (the ticker's news scrolls sideways).
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
+    std::remove(texts.c_str());
     const std::string text = run.log();
     size_t at = text.find("title: career\n");
     for (const char* step : {"Loading level 'levels/hub'", "hub: stable door\n", "setUserLevelName: levels\\grooming",
