@@ -1,6 +1,7 @@
 #include "levels/Throwing2.h"
 
 #include "shared/DiscWriter.h"
+#include "shared/GeneratedNavi.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
 #include "shared/Yard.h"
@@ -164,6 +165,8 @@ eRef<eScene> makeGoose()
 void buildThrowing2Level(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeThrowing2, "levels\\throwing2");
+    // Listed in the level table, the level reads its navigation from a cache.
+    writeGeneratedNaviCache(disc, "levels\\throwing2");
     {
         eKeepCurrentScene keep;
         eRef<eScene> goose = makeGoose();

@@ -663,7 +663,9 @@ TEST_F(NaviGenTest, JumpPointsBecomeLinksWhenTheirEndsLieOnTheMeshes)
     EXPECT_NEAR(s._fromPt.z, 0.0f, 1e-3f); // dropped onto the mesh
     for (const Case& c : cases)
         if (*c.report)
+        {
             EXPECT_NE(out.find(c.report), std::string::npos) << c.from << ": " << out;
+        }
     // One blank line before the first off-mesh report.
     EXPECT_NE(out.find(" slt\nJumpPoint 'JumpPoint6'"), std::string::npos) << out;
     EXPECT_EQ(out.find("\n\n\nJumpPoint 'JumpPoint7'"), std::string::npos) << out;
