@@ -116,6 +116,7 @@ void buildDemoLevels(eDiscWriter& disc, eScene* gallery)
     buildYardNavigation(disc);
 
     disc.copy("characters/horseriding/demohero.def");
+    disc.copy("characters/horseriding/navihero.def");
 
     buildCourseLevel(disc);
 

@@ -12,8 +12,11 @@
 #include "engine/scene/GeoSet.h"
 #include "engine/scene/RecordedMesh.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Proxy.h"
 #include "engine/scene/Transform.h"
+#include "engine/script/actor/Actor.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -137,6 +140,30 @@ eRef<eScene> makeNavlab()
     mark(world, "JumpPoint1", ePoint3(-800.0f, -800.0f, 0.0f));
     mark(world, "JumpPoint1.Target", ePoint3(300.0f, -600.0f, 0.0f));
 
+    // A roof 300 up in the east that no walk or jump reaches: a spring
+    // trunk on the northern ledge, an actor of the spring class archived
+    // with the level, links the ledge with the node "trunk01.Target" on the
+    // roof. The goat, sent to the roof's marker, goes by it.
+    colourBlock(lit, "labRoof", 1500.0f, 700.0f, 2100.0f, 1300.0f, 0.0f, 300.0f, eRGBAColor{120, 140, 170, 255});
+    Corners roof;
+    rect(roof, 1500, 700, 2100, 1300, 300);
+    naviSource(world, "naviMeshRoof", roof);
+    Actor* trunk = new Actor();
+    trunk->setName(eString("trunk01"));
+    trunk->scriptPath = eString("gpobjects/navlab/_scripts/springtrunk2.def");
+    trunk->attachTo(scene.get(), -1);
+    trunk->setPos(ePoint3(300.0f, 500.0f, 0.0f));
+    trunk->worldSRP = trunk->localSRP;
+    addColourBox(trunk, "log", ePoint3(0.0f), 40.0f, 40.0f, 0.0f, 50.0f, eRGBAColor{120, 80, 40, 255});
+    mark(world, "trunk01.Target", ePoint3(1700.0f, 900.0f, 300.0f));
+    mark(world, "roofMarker", ePoint3(1950.0f, 1150.0f, 300.0f));
+    addColourBox(world, "roofMarkerDisc", ePoint3(1950.0f, 1150.0f, 300.0f), 40.0f, 40.0f, 1.0f, 6.0f,
+                 eRGBAColor{250, 220, 40, 255});
+    // The goat hangs straight under the scene, where the followers look
+    // for their partners.
+    eProxy* goat = addObjectProxy(scene.get(), "goat01", "gpobjects/navlab/_scripts/goat.def", ePoint3(300.0f, 150.0f, 0.0f));
+    addColourBox(goat, "body", ePoint3(0.0f), 20.0f, 35.0f, 0.0f, 60.0f, eRGBAColor{60, 50, 45, 255});
+
     addHeroStart(world, ePoint3(300.0f, 1600.0f, 0.0f));
     placedCamera(world, "navlabCamera", ePoint3(0.0f, -3600.0f, 3200.0f), ePoint3(0.0f, 0.0f, 0.0f),
                  1.0471976f /* 60 degrees */, false);
@@ -147,5 +174,7 @@ eRef<eScene> makeNavlab()
 void buildNavlabLevel(eDiscWriter& disc)
 {
     writeMadeScene(disc, &makeNavlab, "levels\\navlab");
+    for (const char* f : {"springtrunk2", "goat"})
+        disc.copy(std::string("gpobjects/navlab/_scripts/") + f + ".def");
     disc.copy("levels/navlab/misc.ini");
 }

@@ -56,7 +56,14 @@ public:
     {
         if (node->getType() == &Actor::_TypeInfo)
         {
-            if (static_cast<Actor*>(node)->isKindOf(SPRING_START_CLASS))
+            Actor* a = static_cast<Actor*>(node);
+            // An actor archived with the level names its script by path, and
+            // the proxies' upload compiles it later in the load; its class
+            // is asked for here, so it is compiled now (the upload then
+            // finds it loaded).
+            if (!a->script && !a->scriptPath.isEmpty())
+                a->reloadScript();
+            if (a->isKindOf(SPRING_START_CLASS))
                 _candidates.add(node);
             return SKIP;
         }

@@ -12,6 +12,13 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/TriMesh.h"
 #include "engine/script/actor/Actor.h"
+#include "engine/script/classes/Script.h"
+#include "engine/script/codegen/Context.h"
+#include "support/DemoRun.h"
+#include "engine/core/Factory.h"
+#include "engine/core/FS.h"
+#include "game/shell/LevelList.h"
+#include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
 #include "game/ai/NaviFixtures.h"
@@ -669,6 +676,115 @@ TEST_F(NaviGenTest, JumpPointsBecomeLinksWhenTheirEndsLieOnTheMeshes)
     // One blank line before the first off-mesh report.
     EXPECT_NE(out.find(" slt\nJumpPoint 'JumpPoint6'"), std::string::npos) << out;
     EXPECT_EQ(out.find("\n\n\nJumpPoint 'JumpPoint7'"), std::string::npos) << out;
+}
+
+namespace
+{
+// A disc of scripts for the spring actors: the root classes and the spring
+// class "springTrunk2".
+struct SpringScripts
+{
+    RestoreDiscRoot restoreRoot;
+    std::string root = makeTempDir("navisprings");
+
+    SpringScripts()
+    {
+        writeTestFile(root + "/media/scripts/actor.def", "actor Actor {\n    int _id\n}\n");
+        writeTestFile(root + "/media/scripts/object.def", "class Object {\n}\n");
+        writeTestFile(root + "/media/springtrunk2.def", "actor springTrunk2 {\n}\n");
+        discSetRoot(root.c_str());
+        eFS::shutdown();
+        theFactory.purge();
+        Context::freeStaticData();
+    }
+    ~SpringScripts()
+    {
+        theFactory.purge();
+        Context::freeStaticData();
+        eFS::shutdown();
+    }
+};
+} // namespace
+
+// Spring actors (of the class "springTrunk2" or one derived from it) with a
+// node named after them plus ".Target" become kind-2 links; an actor
+// archived with the level, whose script is known by its path alone, is
+// compiled to be asked. A missing target is warned of only in multiplayer,
+// after one blank line; a take-off point off the meshes is named as a
+// spring's.
+TEST_F(NaviGenTest, SpringActorsBecomeKindTwoLinks)
+{
+    SpringScripts scripts;
+    Corners a;
+    square(a, 0, 0, 1000, 1000);
+    struct Case
+    {
+        const char* name;
+        const char* script; // a path or an inline source, compiled at collection
+        ePoint3 at;
+        bool target;
+        bool link;
+    };
+    const Case cases[] = {
+        {"spring01", "springTrunk2.def", ePoint3(300, 300, 0), true, true},
+        {"spring02", "?actor Trunk2 extends springTrunk2 {\n}\n", ePoint3(400, 300, 0), true, true},
+        {"other03", "?actor Other {\n}\n", ePoint3(500, 300, 0), true, false},
+        {"spring04", "springTrunk2.def", ePoint3(600, 300, 0), false, false},
+        {"spring05", "springTrunk2.def", ePoint3(700, 300, 0), false, false},
+        {"spring06", "springTrunk2.def", ePoint3(1500, 500, 0), true, false},
+    };
+    for (bool mp : {false, true})
+    {
+        SCOPED_TRACE(mp ? "multiplayer" : "single player");
+        TearDown();
+        SetUp();
+        source("naviMeshA", a);
+        std::vector<Actor*> actors;
+        for (const Case& c : cases)
+        {
+            Actor* actor = new Actor();
+            actor->setName(eString(c.name));
+            actor->scriptPath = eString(c.script);
+            actor->worldSRP.position = c.at;
+            scene->attachChild(actor, -1);
+            actors.push_back(actor);
+            if (c.target)
+                place((std::string(c.name) + ".Target").c_str(), ePoint3(c.at.x, 700, 50));
+        }
+        // The first one is loaded already, as a placed actor is.
+        actors[0]->reloadScript();
+        theGame.setMPMode(mp);
+        const std::string out = generate();
+        theGame.setMPMode(false);
+        ASSERT_EQ(lastFatal, "<no fatal error>") << out;
+        EXPECT_NE(out.find("3+0+0 s+j+t"), std::string::npos) << out; // spring06 is dropped later
+        ASSERT_EQ(mesh(0)->_springs.count, 2) << out;
+        for (int i = 0; i < 2; ++i)
+        {
+            const eNaviSpring& s = mesh(0)->_springs[i];
+            EXPECT_EQ(std::string(s._name.c_str()), cases[i].name);
+            EXPECT_EQ(s._jump, WAYPOINT_SPRING);
+            EXPECT_EQ(s._toMesh, 0);
+            EXPECT_NEAR(s._toPt.z, 0.0f, 1e-3f); // dropped onto the mesh
+        }
+        EXPECT_EQ(std::string(actors[1]->script->name.c_str()), "Trunk2");
+        EXPECT_EQ(std::string(actors[2]->script->name.c_str()), "Other");
+        EXPECT_NE(out.find("SpringStart 'spring06' outside naviMesh (dxy="), std::string::npos) << out;
+        const char* missing = "WARNING: JumpPointTarget/SpringTarget 'spring04.Target' not found.\n";
+        EXPECT_EQ(out.find(missing) != std::string::npos, mp) << out;
+        EXPECT_EQ(countOf(out, "' not found.\n"), mp ? 2 : 0) << out;
+        // One blank line before the first warning of the collection.
+        if (mp)
+        {
+            const std::string plain = std::regex_replace(out, std::regex("\x1b\\[[0-9;]*m"), "");
+            EXPECT_NE(plain.find("theNaviWorld_genData:   \nWARNING: JumpPointTarget/SpringTarget 'spring04.Target' "
+                                 "not found.\nWARNING: JumpPointTarget/SpringTarget 'spring05.Target' not found.\n"),
+                      std::string::npos)
+                << plain;
+        }
+        for (Actor* actor : actors)
+            scene->detachChild(actor);
+    }
 }
 
 TEST_F(NaviGenTest, UntrustedGeometryStopsAtTheLimits)
