@@ -75,8 +75,25 @@ eRef<eScene> makeYard()
     point->setName(eString("NaviPoint01"));
     point->setPos(ePoint3(-3.0f, 1.5f, 0.2f));
     world->attachChild(point, -1);
-    // The gate's lever (pulled from the remote; it has no picture of its own).
+    // The fence across the yard's north (y 3) and, in its west, the gate,
+    // which its lever (pulled from the remote; it has no picture of its own)
+    // lifts; they stand where the navigation mesh leaves its gap and its
+    // gate strip.
+    eRecordedMesh* fence = new eRecordedMesh("fence", lit, plain(1.0f, 1.0f, 1.0f));
+    fence->setGeoSet(colourBoxAt(ePoint3(2.0f, 3.0f, 0.0f), 4.0f, 0.1f, 0.0f, 0.8f, eRGBAColor{120, 85, 50, 255}));
+    eTransform* gate = new eTransform(eString("gate"), lit);
+    gate->setPos(ePoint3(-4.0f, 3.0f, 0.0f));
+    eRecordedMesh* bars = new eRecordedMesh("bars", gate, plain(1.0f, 1.0f, 1.0f));
+    bars->setGeoSet(colourBox(2.0f, 0.08f, 0.1f, 0.6f, eRGBAColor{230, 225, 210, 255}));
     addObjectProxy(world, "lever", "scripts/demo/lever.def", ePoint3(-4.0f, 2.5f, 0.0f), eWorldPlace::FromLocal);
+    // The trough behind the fence and the hen that wants to reach it.
+    eTransform* trough = new eTransform(eString("yardTrough"), lit);
+    trough->setPos(ePoint3(4.0f, 5.0f, 0.2f));
+    trough->worldSRP = trough->localSRP;
+    eRecordedMesh* tub = new eRecordedMesh("tub", trough, plain(1.0f, 1.0f, 1.0f));
+    tub->setGeoSet(colourBox(0.6f, 0.3f, 0.0f, 0.3f, eRGBAColor{70, 110, 170, 255}));
+    eProxy* hen = addObjectProxy(scene.get(), "hen", "scripts/demo/yardhen.def", ePoint3(-3.5f, -4.0f, 0.2f));
+    addColourBox(hen, "body", ePoint3(0.0f), 0.2f, 0.3f, 0.0f, 0.4f, eRGBAColor{240, 240, 235, 255});
 
     const ePoint3 target(0.0f, 0.0f, 0.8f);
     addDefaultCamera(world, 0.6981317f /* 40 degrees */, target + ePoint3(-4.0f, -11.0f, 5.0f) * 2.0f, target);

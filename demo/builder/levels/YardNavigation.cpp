@@ -46,11 +46,13 @@ NaviCacheModel yardNavigation()
     m.tables = 2;
     NaviCacheMesh sand;
     sand.name = "naviMeshYard";
-    // 2-unit cells over -6..6; the row 2..4 is the gate.
+    // 2-unit cells over -6..6. The row 2..4 is the fence, which no cell
+    // covers, but for its two cells in the west (x -6..-2): the gate.
     for (int j = 0; j < 6; ++j)
         for (int i = 0; i < 6; ++i)
-            cell(m, sand, -6.0f + 2.0f * float(i), -6.0f + 2.0f * float(j), 2.0f, kSand,
-                 j == 4 ? NAVI_SURFACE_SLIM : 0);
+            if (j != 4 || i < 2)
+                cell(m, sand, -6.0f + 2.0f * float(i), -6.0f + 2.0f * float(j), 2.0f, kSand,
+                     j == 4 ? NAVI_SURFACE_SLIM : 0);
     NaviCacheMesh step;
     step.name = "naviMeshStep";
     cell(m, step, 6.5f, -2.0f, 2.0f, kStep, 0);

@@ -1,6 +1,7 @@
-// The yard's navigation data: the sand as one mesh with a gate of
-// "NMESH_SLIM" triangles across it (so two next-hop tables), a raised step
-// east of the fence as a second mesh, a portal from the sand's east edge up
+// The yard's navigation data: the sand as one mesh cut across by the fence,
+// whose gate in the west is a strip of "NMESH_SLIM" triangles (passage 0,
+// so two next-hop tables; closed until the lever opens it), a raised step
+// east of the sand as a second mesh, a portal from the sand's east edge up
 // the step and a spring "spring01" from the sand's south-west corner onto
 // it. The builder writes it as the level's navigation cache and reads it
 // back through the game's reader before the disc is done.

@@ -232,8 +232,9 @@ TEST(DemoFrame, TheBallCastsItsShadowOnTheGround)
 // frame (demo_loading_frame.png: the dark blue backdrop, the logo at the top
 // and the spinner at the bottom right; the level's picture and the caption
 // are still fading in) and frame 90 in the second level (demo_yard_frame.png:
-// the sand yard with its four coloured posts, seen from its own camera, and
-// the hero at the yard's "zun01" in the middle).
+// the sand yard with its four coloured posts, seen from its own camera, the
+// hero at the yard's "zun01" in the middle, the fence with its shut gate, the
+// trough behind it and the hen waiting in the south-west).
 //
 // The third run reads the levels' group streams ("-stream"), which the build
 // recorded from a load test of the disc: the same frames again.
