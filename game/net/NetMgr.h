@@ -32,6 +32,7 @@ class Actor;
 class eMsg;
 class eReplicationClient;
 struct eRplBuffer;
+struct eServerPkt;
 struct eWireReader;
 struct eWireWriter;
 
@@ -391,7 +392,15 @@ private:
     bool clientJoin();
     void takeSlotAvatar(int slot);
     void sendToActor(int avatar, eMsg* msg);
-    void applyAuthoritativeState(const eActorState& state, eWireReader& rplBytes, int rplLen, float serverFrameUS_dummy);
+    // The steps of processServerPacket.
+    bool readServerPacket(const unsigned char* data, int size, eServerPkt& p);
+    bool readServerReliable(eWireReader& r, eServerPkt& p);
+    bool isOutOfOrder(int frame);
+    bool checkRestartSync(const eServerPkt& p);
+    void applyServerReliable(const eServerPkt& p);
+    void applyActorRecords(const eServerPkt& p, bool restartWait);
+    void playServerReplication(const eServerPkt& p);
+    void applyClientBlock(const eServerPkt& p, float dt30);
     void extrapolate(float dt30);
     eFrameInfo* newFrame(int actors);
     void deleteFrame(eFrameInfo* f);

@@ -34,8 +34,10 @@ void updateSendTimer(eBaseNetInfo& info)
     info.sendTimer = std::min(info.sendTimer - 1.0f / 60.0f, 1.0f / 120.0f);
 }
 
+} // namespace
+
 // A frame packet read whole before anything of it is applied.
-struct ServerPkt
+struct eServerPkt
 {
     int ack = 0;
     uint64_t startUS = 0;
@@ -61,7 +63,6 @@ struct ServerPkt
     const unsigned char* rpl = nullptr;
     int rplLen = 0;
 };
-} // namespace
 
 // ------------------------------------------------------------ frame numbers
 
@@ -437,12 +438,11 @@ void eNetMgr::recvPacketFromServer(float dt30)
     extrapolate(dt30);
 }
 
-bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* data, int size, float dt30)
+// Reads a frame packet whole, checking every length, count and index
+// against the packet's end and this machine's tables; false for a packet to
+// drop. Nothing is applied yet.
+bool eNetMgr::readServerPacket(const unsigned char* data, int size, eServerPkt& p)
 {
-    // Only the server speaks to a client.
-    if (size < 24 || netID != _sv.netID || !_clActorInfos)
-        return false;
-    ServerPkt p;
     eWireReader r(data, size);
     unsigned char magic[4];
     r.bytes(magic, 4);
@@ -455,38 +455,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     if (p.hdr & 0x4000)
         p.crc = r.u32();
     if (p.hdr & 0x8000)
-    {
-        p.relMask = r.u16le();
-        for (int s = 0; s < MAX_PLAYERS; ++s)
-            if (p.relMask & (1 << s))
-                p.records[s].read(r);
-        if (p.relMask & 0x200)
-        {
-            p.textLen = r.u8();
-            r.bytes(p.text, p.textLen);
-        }
-        if (p.relMask & 0x400)
-        {
-            p.netData = r.p;
-            const int m = r.u8();
-            for (int i = 0; i < m && ok && r.ok; ++i)
-            {
-                const int index = r.u8();
-                if (index >= _netDataCount)
-                    ok = false;
-                else
-                    r.skip(_netData[index].size);
-            }
-            p.netDataLen = int(r.p - p.netData);
-            if (!ok && r.ok)
-            {
-                // A block this machine's table cannot hold: the server's
-                // tables differ; after repeated failures the match ends.
-                if (++_badNetDataBlocks >= 8)
-                    _sv.netID = 0;
-            }
-        }
-    }
+        ok = readServerReliable(r, p) && ok;
     if (p.hdr & 0x400)
         p.playersMask = r.u8();
     if (p.hdr & 0x1000)
@@ -529,51 +498,84 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         r.skip(len - 2);
     }
     p.rplLen = int(r.p - p.rpl);
-    if (!ok || !r.ok || p.ack < -1)
-    {
-        ++malformedPackets;
-        return false;
-    }
-    if (_sv.leapsAhead(frame))
-    {
-        ++malformedPackets;
-        return false;
-    }
-    if (_lastPktRemoteFrameID != -1 && frame <= _sv._remoteFrameID)
-    {
-        // Recorded demos are in order by construction; the network may
-        // deliver late or twice.
-        if (_playDemo)
-            errorf("cl: packet order problem [_sv._remoteFrameID = %i], [_lastPktRemoteFrameID = %i].", frame,
-                   _lastPktRemoteFrameID);
-        ++malformedPackets;
-        return false;
-    }
-    _badNetDataBlocks = 0;
+    return ok && r.ok && p.ack >= -1;
+}
 
-    const bool restartWait = _netEnabled && !_isServer && (_restartSync || _sv._frameAck <= _restartFrame);
-    bytesReceived += size;
-    ++pktsReceived;
-    _sv._remoteFrameID = frame;
-    bool skipRest = false;
-    if (p.hdr & 0x4000)
+// The reliable block's player records, text and net data block. A net data
+// block this machine's table cannot hold means the server's tables differ:
+// after repeated failures the match ends.
+bool eNetMgr::readServerReliable(eWireReader& r, eServerPkt& p)
+{
+    p.relMask = r.u16le();
+    for (int s = 0; s < MAX_PLAYERS; ++s)
+        if (p.relMask & (1 << s))
+            p.records[s].read(r);
+    if (p.relMask & 0x200)
     {
-        if (p.crc != _levelCRC)
-            errorf("CRC check failed: local crc: 0x%08X, server crc: 0x%08X.\n", _levelCRC, p.crc);
-        if (_restartSync)
-        {
-            _restartSync = false;
-            _serverRestartedFirst = false;
-            _sv.lastServerTime = p.sceneTime;
-        }
-        else if (_pendingGameTimer >= 0.0f || _pendingRestartTimer >= 0.0f)
-        {
-            skipRest = true;
-            _serverRestartedFirst = true;
-        }
+        p.textLen = r.u8();
+        r.bytes(p.text, p.textLen);
     }
-    else if (_restartSync)
-        skipRest = true;
+    if (!(p.relMask & 0x400))
+        return true;
+    bool ok = true;
+    p.netData = r.p;
+    const int m = r.u8();
+    for (int i = 0; i < m && ok && r.ok; ++i)
+    {
+        const int index = r.u8();
+        if (index >= _netDataCount)
+            ok = false;
+        else
+            r.skip(_netData[index].size);
+    }
+    p.netDataLen = int(r.p - p.netData);
+    if (!ok && r.ok && ++_badNetDataBlocks >= 8)
+        _sv.netID = 0;
+    return ok;
+}
+
+// A stale, duplicated or far-leaping frame number: the packet is dropped.
+bool eNetMgr::isOutOfOrder(int frame)
+{
+    if (_sv.leapsAhead(frame))
+        return true;
+    if (_lastPktRemoteFrameID == -1 || frame > _sv._remoteFrameID)
+        return false;
+    // Recorded demos are in order by construction; the network may deliver
+    // late or twice.
+    if (_playDemo)
+        errorf("cl: packet order problem [_sv._remoteFrameID = %i], [_lastPktRemoteFrameID = %i].", frame,
+               _lastPktRemoteFrameID);
+    return true;
+}
+
+// The level checksum and the post-restart resync; true when the rest of the
+// packet after its reliable part is to be skipped.
+bool eNetMgr::checkRestartSync(const eServerPkt& p)
+{
+    if (!(p.hdr & 0x4000))
+        return _restartSync;
+    if (p.crc != _levelCRC)
+        errorf("CRC check failed: local crc: 0x%08X, server crc: 0x%08X.\n", _levelCRC, p.crc);
+    if (_restartSync)
+    {
+        _restartSync = false;
+        _serverRestartedFirst = false;
+        _sv.lastServerTime = p.sceneTime;
+        return false;
+    }
+    if (_pendingGameTimer >= 0.0f || _pendingRestartTimer >= 0.0f)
+    {
+        _serverRestartedFirst = true;
+        return true;
+    }
+    return false;
+}
+
+// The acknowledgement of our reliable block, then the server's: player
+// records, text commands and net data; the players mask and weapons.
+void eNetMgr::applyServerReliable(const eServerPkt& p)
+{
     _sv._frameAck = p.ack;
     if (_sv.inFlightMask && p.ack >= _sv.reliableFrame)
     {
@@ -622,17 +624,15 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         for (int s = 0; s < MAX_PLAYERS; ++s)
             if ((p.weaponMask & (1 << s)) && p.weapons[s] < E_MAX_WEAPONS)
                 _clients[s].weapon = p.weapons[s];
-    if (skipRest)
-        return true;
+}
 
-    float dtS = p.sceneTime - _sv.lastServerTime;
-    _sv.lastServerTime = p.sceneTime;
-    if (!(dtS >= 0.0f && dtS <= 30.0f))
-        dtS = 1.0f;
-
-    // Actor states, with the smoothing of the actors the server drives.
+// Actor states, with the smoothing of the actors the server drives: an
+// actor with a record goes where it says, one without holds its place.
+void eNetMgr::applyActorRecords(const eServerPkt& p, bool restartWait)
+{
     std::vector<bool> seen(size_t(_numFrameActors), false);
     eWireReader ar(p.actors, p.actorsLen);
+    const int count = p.hdr & 0x3FF;
     for (int i = 0; i < count; ++i)
     {
         int index;
@@ -671,7 +671,12 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         actor->localSRP.position = ePoint3(R.pos[0], R.pos[1], R.pos[2]);
         actor->dirtySphBound();
     }
+}
 
+// The replication frames this client has not played yet: the last n of
+// the packet's k.
+void eNetMgr::playServerReplication(const eServerPkt& p)
+{
     int n = p.k;
     if (_lastPktRemoteFrameID != -1)
     {
@@ -683,6 +688,85 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     }
     eRplBufferPlayer player;
     player.play(p.rpl, p.rplLen, p.k - n, n);
+}
+
+// The client block: the latency estimate, then the server's state of this
+// client's own player and the replay of the moves the server has not seen.
+void eNetMgr::applyClientBlock(const eServerPkt& p, float dt30)
+{
+    const int64_t diff = int64_t(eApplication::_StartFrameUS) - int64_t(p.startUS + uint64_t(_sv.hardwareTimeOffsetUS));
+    float latency30 = float(30.0 * double(diff) / 1000000.0);
+    // A forced frame time runs the scene clock by frames, for runs that
+    // must repeat (a recording and its replay): a host-clock latency
+    // would carry the machine's load into the picture.
+    if (g_application.fdt != 0.0f)
+        latency30 = 0.0f;
+    if (latency30 < -1.0f)
+    {
+        informationf("latency30 < -1: %g, frameID = %i", latency30, _frameID);
+        latency30 = 0.0f;
+    }
+    if (latency30 > 10.0f)
+    {
+        informationf("latency30 > 10: %g, frameID = %i", latency30, _frameID);
+        latency30 = 0.0f;
+    }
+    if (latency30 < 0.0f)
+    {
+        informationf("latency30 < 0: %g, frameID = %i", latency30, _frameID);
+        latency30 = 0.0f;
+    }
+    const float T = _time30 - dt30 - latency30;
+    _latency30 = latency30;
+    if (Actor* actor = _localPlayerActor)
+    {
+        g_prediction._IsReplay = true;
+        eClInput live;
+        buildClInput(live, _clientIndex);
+        const unsigned int index = p.cbState.stateIndex();
+        if (index != getActorStateIndex(actor) && getStateByIndex(actor, index))
+            shiftActorToState(actor, index);
+        unpackActorState(actor, &p.cbState, AS_ALL, true);
+        if (eReplicationClient* rc = getCurrentReplicationClient())
+            rc->unpackBytes(p.cbRpl, p.cbRplLen);
+        g_prediction._prediction.replay(actor, T);
+        applyClInput(live, _clientIndex, 0);
+        g_prediction._IsReplay = false;
+    }
+    eApplication* app = eApplication::_Current;
+    if (eScene* scene = app ? app->getScene() : nullptr)
+        scene->anim.setOuterTime(p.sceneTime - latency30);
+}
+
+bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* data, int size, float dt30)
+{
+    // Only the server speaks to a client.
+    if (size < 24 || netID != _sv.netID || !_clActorInfos)
+        return false;
+    eServerPkt p;
+    if (!readServerPacket(data, size, p) || isOutOfOrder(frame))
+    {
+        ++malformedPackets;
+        return false;
+    }
+    _badNetDataBlocks = 0;
+
+    const bool restartWait = _netEnabled && !_isServer && (_restartSync || _sv._frameAck <= _restartFrame);
+    bytesReceived += size;
+    ++pktsReceived;
+    _sv._remoteFrameID = frame;
+    const bool skipRest = checkRestartSync(p);
+    applyServerReliable(p);
+    if (skipRest)
+        return true;
+
+    float dtS = p.sceneTime - _sv.lastServerTime;
+    _sv.lastServerTime = p.sceneTime;
+    if (!(dtS >= 0.0f && dtS <= 30.0f))
+        dtS = 1.0f;
+
+    applyActorRecords(p, restartWait);
+    playServerReplication(p);
     _lastPktRemoteFrameID = _sv._remoteFrameID;
     _timeSinceLastPkt = 0.0f;
     if (restartWait && _clientIndex >= 0 && _clientIndex < theMPGame.numViewports)
@@ -698,50 +782,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         return true;
     }
     if ((p.hdr & 0x800) && theMPGame.numViewports > 1)
-    {
-        const int64_t diff = int64_t(eApplication::_StartFrameUS) - int64_t(p.startUS + uint64_t(_sv.hardwareTimeOffsetUS));
-        float latency30 = float(30.0 * double(diff) / 1000000.0);
-        // A forced frame time runs the scene clock by frames, for runs that
-        // must repeat (a recording and its replay): a host-clock latency
-        // would carry the machine's load into the picture.
-        if (g_application.fdt != 0.0f)
-            latency30 = 0.0f;
-        if (latency30 < -1.0f)
-        {
-            informationf("latency30 < -1: %g, frameID = %i", latency30, _frameID);
-            latency30 = 0.0f;
-        }
-        if (latency30 > 10.0f)
-        {
-            informationf("latency30 > 10: %g, frameID = %i", latency30, _frameID);
-            latency30 = 0.0f;
-        }
-        if (latency30 < 0.0f)
-        {
-            informationf("latency30 < 0: %g, frameID = %i", latency30, _frameID);
-            latency30 = 0.0f;
-        }
-        const float T = _time30 - dt30 - latency30;
-        _latency30 = latency30;
-        if (Actor* actor = _localPlayerActor)
-        {
-            g_prediction._IsReplay = true;
-            eClInput live;
-            buildClInput(live, _clientIndex);
-            const unsigned int index = p.cbState.stateIndex();
-            if (index != getActorStateIndex(actor) && getStateByIndex(actor, index))
-                shiftActorToState(actor, index);
-            unpackActorState(actor, &p.cbState, AS_ALL, true);
-            if (eReplicationClient* rc = getCurrentReplicationClient())
-                rc->unpackBytes(p.cbRpl, p.cbRplLen);
-            g_prediction._prediction.replay(actor, T);
-            applyClInput(live, _clientIndex, 0);
-            g_prediction._IsReplay = false;
-        }
-        eApplication* app = eApplication::_Current;
-        if (eScene* scene = app ? app->getScene() : nullptr)
-            scene->anim.setOuterTime(p.sceneTime - latency30);
-    }
+        applyClientBlock(p, dt30);
     return true;
 }
 

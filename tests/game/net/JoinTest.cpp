@@ -209,7 +209,9 @@ TEST(Join, APlayerWithoutAnAvatarPlaysItsSlots)
         EXPECT_EQ(p.server.convertAvatarToPlayer((unsigned char)slot), slot);
         EXPECT_EQ(p.server._localPlayerData.avatar, serverPlays ? 0 : 0xFF);
         if (serverPlays)
+        {
             EXPECT_EQ(p.server.getPlayerAvatar(0), 0);
+        }
         netLog([&] { p.client.stop(); });
         EXPECT_EQ(p.client._localPlayerData.avatar, 0xFF);
     }

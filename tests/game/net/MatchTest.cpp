@@ -267,7 +267,9 @@ TEST(Reliable, GameStrings)
         EXPECT_EQ(m._pendingGame.wt, c.wt);
         EXPECT_EQ(log.find("WARNING") != std::string::npos, c.warning != nullptr) << log;
         if (c.warning)
+        {
             EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+        }
     }
 }
 

@@ -297,7 +297,9 @@ TEST(Prediction, TheRingReplaysMergesOrGivesUp)
             ring.record(eClInput(), float(i), 1.0f);
         EXPECT_EQ(ring.replay(a, c.T), c.replayed);
         if (c.replayed == 0 && c.T < 1.0f && c.moves > 1)
+        {
             EXPECT_EQ(ring.length(), 0);
+        }
     }
     ePrediction full;
     for (int i = 0; i < 200; ++i)
