@@ -77,6 +77,9 @@ void egcn_reset::checkRestartDemand()
     vidWaitForRetrace();
     if (eApplication::_SoundHooks.removeSmplsAndTerminate)
         eApplication::_SoundHooks.removeSmplsAndTerminate();
+    // A network match ends in order: the peers are told this machine leaves.
+    if (eApplication::_NetHooks.stop)
+        eApplication::_NetHooks.stop();
     _restartDemand = RESTART_NONE;
     switch (demand)
     {

@@ -19,6 +19,7 @@
 #include "engine/script/actor/Replicator.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -117,6 +118,48 @@ eString escapeControlBytes(const char* text)
     return out;
 }
 
+// ------------------------------------------------------------- reports
+
+void eNetReport::note(uint64_t nowUS, bool warning, const char* format, ...)
+{
+    if (written && nowUS - lastUS < uint64_t(INTERVAL_US))
+    {
+        ++unwritten;
+        return;
+    }
+    flush(nowUS, true);
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (warning)
+        warningf("%s", line);
+    else
+        informationf("%s", line);
+    written = true;
+    lastUS = nowUS;
+}
+
+void eNetReport::flush(uint64_t nowUS, bool now)
+{
+    if (unwritten == 0 || (!now && nowUS - lastUS < uint64_t(INTERVAL_US)))
+        return;
+    informationf("net: %i more %s", unwritten, kind);
+    unwritten = 0;
+    lastUS = nowUS;
+}
+
+void eNetMgr::flushReports(bool now)
+{
+    const uint64_t t = reportClockUS();
+    for (eNetReport* r : {&_serverFullReport, &_unknownPeerReport, &_levelReport, &_leapReport, &_latencyReports[0],
+                          &_latencyReports[1], &_latencyReports[2], &_sv.overruns})
+        r->flush(t, now);
+    for (eClInfo& c : _clients)
+        c.overruns.flush(t, now);
+}
+
 // ---------------------------------------------------------- the manager
 
 eNetMgr::eNetMgr()
@@ -130,11 +173,19 @@ eNetMgr::eNetMgr()
     setPlayerNickW(u"");
     setPlayerModel(0);
     driverFactory = [] { return ::createNetDrv(); };
+    reportClockUS = [] { return udpClockUS(); };
 }
 
 eNetMgr::~eNetMgr()
 {
     freeFrameMemory();
+    // A game that ends without stopping its match (a fatal error) still
+    // tells its peers it leaves.
+    if (_netDrv)
+    {
+        _netDrv->disconnect();
+        _netDrv->close();
+    }
     delete _netDrv;
     _netDrv = nullptr;
 }
@@ -395,6 +446,7 @@ void eNetMgr::stop()
     }
     if (_netDrv)
     {
+        flushReports(true);
         informationf("net: %i packets received, %i sent, %i dropped as malformed", pktsReceived, pktsSent,
                      malformedPackets);
         freeFrameMemory();
@@ -695,7 +747,10 @@ void eNetMgr::setupPendingRestart()
 void eNetMgr::handleConnections()
 {
     if (_netDrv)
+    {
         _netDrv->notifyConnect(this);
+        flushReports(false);
+    }
 }
 
 void eNetMgr::fadeOutActiveViewport()

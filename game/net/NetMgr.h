@@ -100,6 +100,30 @@ struct eJoinPkt
 };
 
 
+// A line that a peer could make the log write with every packet or hello
+// (a refusal, a latency out of range). The first is written; later ones
+// are counted, and the count is written once an interval has passed (or
+// when the match stops), so that a flood costs a line, not a line each.
+struct eNetReport
+{
+    enum
+    {
+        INTERVAL_US = 10000000
+    };
+    const char* kind; // what is counted, for the count's line
+    uint64_t lastUS = 0;
+    int unwritten = 0;
+    bool written = false;
+
+    explicit eNetReport(const char* what) : kind(what) {}
+    // Writes the line (a warning or information) when it is due; counts it
+    // otherwise.
+    void note(uint64_t nowUS, bool warning, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Writes the count of the lines not written, once the interval passed
+    // (or at once with `now` false).
+    void flush(uint64_t nowUS, bool now);
+};
+
 // The state of one connection, on either side.
 class eBaseNetInfo
 {
@@ -135,6 +159,7 @@ public:
     char queuedText[E_TEXT_BUFFER_SIZE] = {};
     int queuedTextLen = 0;
     float sendTimes[E_NET_FRAMES] = {};
+    eNetReport overruns{"texts refused with \"Text buffer overrun\""};
 };
 
 // The client's record of its server.
@@ -368,9 +393,20 @@ public:
     int _netDataCount = 0;
     int _netDataSize = 0;
 
+    // The lines a peer could repeat with every packet or hello.
+    eNetReport _serverFullReport{"connections refused because the server is full"};
+    eNetReport _unknownPeerReport{"packets from unknown net ids dropped"};
+    eNetReport _levelReport{"level commands refused"};
+    eNetReport _leapReport{"packets dropped for a frame number far ahead"};
+    eNetReport _latencyReports[3] = {eNetReport("packets with latency30 < -1"), eNetReport("packets with latency30 > 10"),
+                                     eNetReport("packets with latency30 < 0")};
+    void flushReports(bool now);
+
     // Where drivers come from (the platform's by default; tests hand out
     // loopback ends) and how long a joining client waits for its block.
     std::function<eNetDrv*()> driverFactory;
+    // The clock the reports' interval is measured on (the host's).
+    std::function<uint64_t()> reportClockUS;
     int64_t joinTimeoutUS = 10000000;
     // The scene's clock as the manager reads and sets it.
     float sceneTime() const;

@@ -202,9 +202,7 @@ bool eNetMgr::processClientPacket(int netID, int frame, const unsigned char* dat
             slot = s;
     if (slot < 0)
     {
-        logWrite("\x1b[31m");
-        informationf("WARNING: sv: unknown client netID '%i'.", netID);
-        logWrite("\x1b[0m");
+        _unknownPeerReport.note(reportClockUS(), true, "WARNING: sv: unknown client netID '%i'.", netID);
         return false;
     }
     eClInfo& c = _clients[slot];
@@ -229,6 +227,8 @@ bool eNetMgr::processClientPacket(int netID, int frame, const unsigned char* dat
     }
     if (c.leapsAhead(frame))
     {
+        _leapReport.note(reportClockUS(), true, "net: a packet of player %i leaps from frame %i to %i: dropped", slot,
+                         c._remoteFrameID, frame);
         ++malformedPackets;
         return false;
     }
@@ -538,7 +538,11 @@ bool eNetMgr::readServerReliable(eWireReader& r, eServerPkt& p)
 bool eNetMgr::isOutOfOrder(int frame)
 {
     if (_sv.leapsAhead(frame))
+    {
+        _leapReport.note(reportClockUS(), true, "net: a packet of the server leaps from frame %i to %i: dropped",
+                         _sv._remoteFrameID, frame);
         return true;
+    }
     if (_lastPktRemoteFrameID == -1 || frame > _sv._remoteFrameID)
         return false;
     // Recorded demos are in order by construction; the network may deliver
@@ -701,19 +705,14 @@ void eNetMgr::applyClientBlock(const eServerPkt& p, float dt30)
     // would carry the machine's load into the picture.
     if (g_application.fdt != 0.0f)
         latency30 = 0.0f;
-    if (latency30 < -1.0f)
+    // An estimate out of range counts as none. Each kind is reported once
+    // an interval, not with every packet: two clocks a fraction of a frame
+    // apart give a small negative latency on many packets of a match.
+    const char* const kinds[] = {"latency30 < -1", "latency30 > 10", "latency30 < 0"};
+    const int kind = latency30 < -1.0f ? 0 : latency30 > 10.0f ? 1 : latency30 < 0.0f ? 2 : -1;
+    if (kind >= 0)
     {
-        informationf("latency30 < -1: %g, frameID = %i", latency30, _frameID);
-        latency30 = 0.0f;
-    }
-    if (latency30 > 10.0f)
-    {
-        informationf("latency30 > 10: %g, frameID = %i", latency30, _frameID);
-        latency30 = 0.0f;
-    }
-    if (latency30 < 0.0f)
-    {
-        informationf("latency30 < 0: %g, frameID = %i", latency30, _frameID);
+        _latencyReports[kind].note(reportClockUS(), false, "%s: %g, frameID = %i", kinds[kind], latency30, _frameID);
         latency30 = 0.0f;
     }
     const float T = _time30 - dt30 - latency30;

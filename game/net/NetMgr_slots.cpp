@@ -40,7 +40,7 @@ int eNetMgr::connection(int netID, const char* name)
         dirtyToNotifyOtherClients(1 << slot, slot);
         return 1;
     }
-    informationf("'Server is Full': rejecting connection.");
+    _serverFullReport.note(reportClockUS(), false, "'Server is Full': rejecting connection.");
     _hostInfo.slot = 0xFF;
     _hostInfo.write(block);
     if (_netDrv)

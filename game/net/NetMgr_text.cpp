@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/net/Wire.h"
 #include "game/shell/LevelList.h"
+#include "platform/net/udp.h"
 
 #include <cctype>
 #include <cstdio>
@@ -41,9 +42,7 @@ bool eBaseNetInfo::say(const char* text)
     const int need = (inFlightTextLen + (inFlightTextLen ? 1 : 0)) + queuedTextLen + (queuedTextLen ? 1 : 0) + L + 2;
     if (need > E_TEXT_BUFFER_SIZE)
     {
-        logWrite("\x1b[31mText buffer overrun: \x1b[32m");
-        logWrite(escapeControlBytes(text).c_str());
-        logWrite("\x1b[0m\n");
+        overruns.note(udpClockUS(), false, "Text buffer overrun: %s", escapeControlBytes(text).c_str());
         return false;
     }
     if (queuedTextLen)
@@ -240,8 +239,8 @@ void eNetMgr::refuseLevel(const char* game, int from)
         std::snprintf(who, sizeof who, "player %i", from);
     else
         std::snprintf(who, sizeof who, "the server");
-    warningf("net: %s asked for level '%s', which is not a level of this disc: refused", who,
-             escapeControlBytes(name).c_str());
+    _levelReport.note(reportClockUS(), true, "net: %s asked for level '%s', which is not a level of this disc: refused",
+                      who, escapeControlBytes(name).c_str());
     char line[96];
     std::snprintf(line, sizeof line, "/l refused: '%s' is not a level of this disc", name);
     if (_isServer && from >= 0)

@@ -36,8 +36,27 @@ TEST(HostileUdp, NoPlayerCanStopOrLockOutTheServer)
                 peer.heard("renamed to Mallory"))
         << server.log();
 
+    // A flood of hellos from 300 addresses at a full server: each is
+    // refused, the log says so once and counts the rest.
+    udpAddress to;
+    ASSERT_TRUE(udpResolve(("127.0.0.1:" + std::to_string(port)).c_str(), port, to));
+    const unsigned char hello[] = {'e', 'N', 'd', '1', 0};
+    std::vector<int> flood;
+    for (int i = 0; i < 300; ++i)
+    {
+        flood.push_back(udpOpenClient(to));
+        udpSend(flood.back(), to, hello, sizeof hello);
+    }
+    ASSERT_TRUE(server.waitFor("'Server is Full': rejecting connection.")) << server.log();
+    const int before = peer.lastServerFrame;
+    ASSERT_TRUE(peer.playUntil([&] { return peer.lastServerFrame > before + 100 || server.ended(); }));
+    for (int s : flood)
+        udpClose(s);
+
     EXPECT_EQ(server.quit(), 0);
     const std::string log = server.log();
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
     EXPECT_EQ(countOf(log, "'zzz_no_such_level', which is not a level of this disc"), 1) << log;
+    EXPECT_LE(countOf(log, "'Server is Full': rejecting connection."), 2) << log;
+    EXPECT_NE(log.find("more connections refused because the server is full"), std::string::npos) << log;
 }

@@ -297,21 +297,26 @@ TEST(Reliable, ALevelOutsideTheListIsRefused)
     NetActors world(1);
     NetPair p;
     netLog([&] { p.play(); });
+    p.server.reportClockUS = p.client.reportClockUS = [] { return uint64_t(0); };
+    std::string log;
     for (const char* level : {"zzz_no_such_level", "?tl=5", "arena_", "../arena"})
     {
         SCOPED_TRACE(level);
         p.server._clients[1].queuedTextLen = 0;
         const std::string command = std::string("/l ") + level;
-        const std::string log = netLog([&] {
+        log += netLog([&] {
             p.server.dispachTextCommand(command.c_str(), 1);
             p.client.dispachTextCommand(command.c_str(), -1);
         });
         EXPECT_EQ(p.server._pendingGame.levelName[0], 0);
         EXPECT_EQ(p.client._pendingGame.levelName[0], 0);
-        EXPECT_EQ(countOf(log, "which is not a level of this disc: refused"), 2) << log;
         const std::string told(p.server._clients[1].queuedText, size_t(p.server._clients[1].queuedTextLen));
         EXPECT_EQ(told.rfind("/cmd:1:/l refused: ", 0), 0u) << told;
     }
+    // Each side logs the first refusal, and counts the others.
+    EXPECT_EQ(countOf(log, "which is not a level of this disc: refused"), 2) << log;
+    EXPECT_NE(log.find("player 1 asked for level 'zzz_no_such_level'"), std::string::npos) << log;
+    EXPECT_NE(log.find("the server asked for level 'zzz_no_such_level'"), std::string::npos) << log;
     EXPECT_STREQ(p.server._hostInfo.game.levelName, "arena");
 
     // Another of a listed level's names, in any case, pends as its folder.

@@ -4,6 +4,7 @@
 
 #include "engine/app/Application.h"
 #include "game/net/Wire.h"
+#include "support/DemoRun.h"
 #include "engine/scene/Observer.h"
 #include "engine/script/actor/ReplicationClient.h"
 
@@ -339,19 +340,48 @@ TEST(Prediction, LatencyAboveTenFramesCountsAsNone)
         p.server._clients[1].rplClient = &bytes;
         p.client._clients[1].rplClient = &bytes;
         p.client._localPlayerActor = world.actors[1].get();
-        eApplication::_StartFrameUS = 1000000;
-        serverFrames(p, 1);
-        p.server._clients[1]._frameAck = p.server._frameID - 1;
-        std::vector<unsigned char> b = sendOne(p);
-        eApplication::_StartFrameUS = 1400000; // 0.4 s later: 12 frames
-        const std::string log = netLog([&] {
-            EXPECT_TRUE(p.client.processServerPacket(eNetLoopback::SERVER_ID, p.server._frameID, b.data(),
-                                                     int(b.size()), 1.0f));
-        });
-        EXPECT_NE(log.find("latency30 > 10: 12"), std::string::npos) << log;
-        EXPECT_EQ(p.client._latency30, 0.0f);
+        // Each packet's latency (microseconds) and the line it logs: each
+        // kind out of range is logged once an interval (here: once), then
+        // counted.
+        p.client.reportClockUS = [] { return uint64_t(0); };
+        const struct
+        {
+            int64_t us;
+            const char* line;
+            float latency30;
+        } steps[] = {{400000, "latency30 > 10: 12", 0.0f}, // 0.4 s: 12 frames
+                     {400000, nullptr, 0.0f},
+                     {100000, nullptr, 3.0f},
+                     {-10000, "latency30 < 0: -0.3", 0.0f},
+                     {-20000, nullptr, 0.0f},
+                     {-40000, "latency30 < -1: -1.2", 0.0f},
+                     {-10000, nullptr, 0.0f}};
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.us);
+            eApplication::_StartFrameUS = 1000000;
+            serverFrames(p, 1);
+            p.server._clients[1]._frameAck = p.server._frameID - 1;
+            std::vector<unsigned char> b = sendOne(p);
+            eApplication::_StartFrameUS = uint64_t(1000000 + step.us);
+            const std::string log = netLog([&] {
+                EXPECT_TRUE(p.client.processServerPacket(eNetLoopback::SERVER_ID, p.server._frameID, b.data(),
+                                                         int(b.size()), 1.0f));
+            });
+            EXPECT_EQ(countOf(log, "latency30"), step.line ? 1 : 0) << log;
+            if (step.line)
+            {
+                EXPECT_NE(log.find(step.line), std::string::npos) << log;
+            }
+            EXPECT_FLOAT_EQ(p.client._latency30, step.latency30);
+        }
         EXPECT_EQ(bytes.got, 42);
         p.client._localPlayerActor = nullptr;
+        // The counts when the match stops.
+        const std::string counts = netLog([&] { p.client.stop(); });
+        EXPECT_NE(counts.find("net: 1 more packets with latency30 > 10"), std::string::npos) << counts;
+        EXPECT_NE(counts.find("net: 2 more packets with latency30 < 0"), std::string::npos) << counts;
+        EXPECT_EQ(countOf(counts, "latency30 < -1"), 0) << counts;
     }
     theMPGame.detachAllPlayers();
     EXPECT_EQ(theMPGame.numViewports, keptViewports);
