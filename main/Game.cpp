@@ -2,6 +2,7 @@
 
 #include "engine/app/StartupStages.h"
 #include "engine/core/Factory.h"
+#include "engine/core/Log.h"
 #include "game/shell/LoadingScreen.h"
 #include "main/DemoBall.h"
 #include "main/DemoCameraFlight.h"
@@ -113,14 +114,27 @@ void eDemoGame::restartScene()
     }
 }
 
+void eDemoGame::returnToFrontEnd()
+{
+    frontEndNext = true;
+    rOrezeRovidiv::returnToFrontEnd();
+}
+
 void eDemoGame::freeLevel()
 {
-    // The level the title was shown over ends: the next one is the player's.
+    // The level the title was shown over ends: the next one is the player's,
+    // unless the player goes back to the front end.
     if (levelBegun)
         for (int k = extraScripts.count - 1; k >= 0; --k)
             if (strcasecmp(extraScripts[k].c_str(), kTitleScript) == 0 ||
                 strcasecmp(extraScripts[k].c_str(), kOldTitleScript) == 0)
                 extraScripts.cutByIndex(k);
+    if (frontEndNext)
+    {
+        informationf("back to the front end (%s)", kTitleScript);
+        extraScripts.add(eString(kTitleScript));
+        frontEndNext = false;
+    }
     endDemoBall();
     endDemoCameraFlight();
     endDemoShadows();

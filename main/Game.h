@@ -25,9 +25,12 @@ public:
     void postLoadLevel() override;
     void restartScene() override;
     void freeLevel() override;
+    // A network match that ended goes back to the title and the start menu.
+    void returnToFrontEnd() override;
 
 private:
-    bool levelBegun = false; // the extras that need a begun level are made
+    bool levelBegun = false;    // the extras that need a begun level are made
+    bool frontEndNext = false;  // the next level shows the front end again
 };
 
 // Registers the packages of classes and makes the application object.

@@ -880,6 +880,7 @@ void eApplication::draw()
         drawBuildVersions();
         drawSpeed();
         drawTimeline();
+        drawNotice(dc);
         dc->modelview.end();
     }
     g_application.lastDrawTime = timerStop(t0);

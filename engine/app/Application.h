@@ -179,6 +179,11 @@ public:
     // 2 s, "waiting for server" with running dots; once shown the message
     // stays until 7 s have passed. True when it took the frame's drawing.
     bool showConnectingInfo();
+    // A notice over the picture for a few seconds, whatever is drawn under
+    // it: the language text of `key` (why a network match ended). The text
+    // goes to the log as it is shown.
+    void showNotice(const char* key);
+    void drawNotice(eDrawContext* dc);
 
     // The current scene, or null.
     eScene* getScene() const;
@@ -343,6 +348,9 @@ struct ApplicationState
     // changed, and the dots (0..3).
     float showMessageTimer = 0.0f, connectionDotsTimer = 0.0f;
     int connectionDots = 0;
+    // The notice over the picture: its language tag and the seconds left.
+    char noticeKey[48] = {};
+    float noticeTimer = 0.0f;
 
     // Switches the options set for the subsystems above the application,
     // which read them when they start.

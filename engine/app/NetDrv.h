@@ -9,6 +9,14 @@
 
 #include <cstdint>
 
+// Why a peer left, as far as its driver knows.
+enum eNetLeave
+{
+    NET_LEAVE_UNKNOWN = 0,
+    NET_LEAVE_BYE = 1,    // it said it leaves (its game quit or stopped the match)
+    NET_LEAVE_SILENCE = 2 // it stopped answering
+};
+
 class eNetConnectNotify
 {
 public:
@@ -16,6 +24,8 @@ public:
     // 1 when the peer is accepted, 0 when refused.
     virtual int connection(int netID, const char* name) = 0;
     virtual void disconnection(int netID) = 0;
+    // A driver that knows why a peer left says so through this one.
+    virtual void disconnectionBecause(int netID, eNetLeave) { disconnection(netID); }
 };
 
 class eNetDiscoverNotify

@@ -151,7 +151,7 @@ public:
             if (serverPeer.netID && (serverGone || now - serverPeer.lastHeardUS > kSilenceUS))
             {
                 serverPeer = Peer{};
-                notify->disconnection(SERVER_ID);
+                notify->disconnectionBecause(SERVER_ID, serverGone ? NET_LEAVE_BYE : NET_LEAVE_SILENCE);
             }
             return;
         }
@@ -170,8 +170,9 @@ public:
             if (now - p.lastHeardUS > kSilenceUS || p.lastHeardUS == 0)
             {
                 const int id = p.netID;
+                const eNetLeave why = p.lastHeardUS == 0 ? NET_LEAVE_BYE : NET_LEAVE_SILENCE;
                 peers.erase(peers.begin() + long(i));
-                notify->disconnection(id);
+                notify->disconnectionBecause(id, why);
                 continue;
             }
             ++i;

@@ -101,11 +101,14 @@ void eNetDemoRecorder::notifyConnect(eNetConnectNotify* n)
     {
         eNetConnectNotify* to = nullptr;
         bool left = false;
+        eNetLeave why = NET_LEAVE_UNKNOWN;
         int connection(int netID, const char* name) override { return to->connection(netID, name); }
-        void disconnection(int netID) override
+        void disconnection(int netID) override { disconnectionBecause(netID, NET_LEAVE_UNKNOWN); }
+        void disconnectionBecause(int netID, eNetLeave cause) override
         {
             left = true;
-            to->disconnection(netID);
+            why = cause;
+            to->disconnectionBecause(netID, cause);
         }
     } watch;
     watch.to = n;
@@ -116,6 +119,7 @@ void eNetDemoRecorder::notifyConnect(eNetConnectNotify* n)
     {
         leftFrame = f;
         leftNotice = k;
+        leftWhy = watch.why;
     }
 }
 
@@ -130,11 +134,12 @@ void eNetDemoRecorder::disconnect()
             // leaves at the first notice this client did not make.
             const int f = leftFrame >= 0 ? leftFrame : clientFrame();
             const int k = leftFrame >= 0 ? leftNotice : notices.next(f);
-            unsigned char end[12];
-            std::memcpy(end, "dend", 4);
+            unsigned char end[16];
+            std::memcpy(end, "dlft", 4);
             putU32(end + 4, uint32_t(f));
             putU32(end + 8, uint32_t(k));
-            writeBytes(end, 12);
+            putU32(end + 12, uint32_t(leftFrame >= 0 ? leftWhy : NET_LEAVE_UNKNOWN));
+            writeBytes(end, 16);
         }
         writeBytes("end!", 4);
         std::fclose(file);
@@ -174,13 +179,16 @@ void eNetDemoPlayer::readHeader()
 {
     unsigned char magic[4];
     readBytes(magic, 4);
-    if (std::memcmp(magic, "dend", 4) == 0)
+    const bool withCause = std::memcmp(magic, "dlft", 4) == 0;
+    if (withCause || std::memcmp(magic, "dend", 4) == 0)
     {
-        unsigned char b[8];
-        readBytes(b, 8);
+        unsigned char b[12];
+        readBytes(b, withCause ? 12 : 8);
         hasLeave = true;
         leaveFrame = int(getU32(b));
         leaveNotice = int(getU32(b + 4));
+        const uint32_t cause = withCause ? getU32(b + 8) : 0;
+        leaveWhy = cause == NET_LEAVE_BYE || cause == NET_LEAVE_SILENCE ? eNetLeave(cause) : NET_LEAVE_UNKNOWN;
         readBytes(magic, 4);
         if (std::memcmp(magic, "end!", 4) != 0)
             errorf("Wrong magic '%.4s' after the end record.", reinterpret_cast<const char*>(magic));
@@ -251,7 +259,7 @@ void eNetDemoPlayer::notifyConnect(eNetConnectNotify* notify)
     else if (!disconnected && leaving(f, k))
     {
         disconnected = true;
-        notify->disconnection(2);
+        notify->disconnectionBecause(2, leaveWhy);
     }
 }
 

@@ -23,14 +23,19 @@
 //   "dfrm", f32 scene time, s32 frame tag, s32 length n, the n bytes: the
 //           older record without a client frame, still read and delivered
 //           once the scene time reaches its recorded time.
-//   "dend", s32 client frame f, s32 notice k: the last record before
-//           "end!" when the recorder knew the client's frames. The replay's
-//           server leaves at the k-th connection notice (notifyConnect) in
-//           the replaying client's net frame f (or at its first notice past
-//           that frame): the notice at which the recording client saw its
-//           server leave, or else the first one it never made because it
-//           stopped. Without it (or without a frame counter) the server
-//           leaves at the first notice after the last record.
+//   "dlft", s32 client frame f, s32 notice k, s32 cause: the last record
+//           before "end!" when the recorder knew the client's frames. The
+//           replay's server leaves at the k-th connection notice
+//           (notifyConnect) in the replaying client's net frame f (or at its
+//           first notice past that frame): the notice at which the recording
+//           client saw its server leave, or else the first one it never made
+//           because it stopped; it leaves for the recorded cause (eNetLeave:
+//           0 unknown, 1 it said bye, 2 it went silent), so that the replay
+//           tells the player what the client told. Without it (or without a
+//           frame counter) the server leaves at the first notice after the
+//           last record.
+//   "dend", s32 client frame f, s32 notice k: the older end record, without
+//           the cause, still read.
 // The join block (frame tag -1) is delivered at once either way. A demo is
 // outside data: a record longer than the reader's buffer, a bad magic or a
 // short file stops the replay with a fatal error naming what was wrong.
@@ -113,6 +118,7 @@ private:
     // The notices so far; the one that saw the server leave (frame -1: none).
     eNetNoticeCount notices;
     int leftFrame = -1, leftNotice = 0;
+    eNetLeave leftWhy = NET_LEAVE_UNKNOWN;
 };
 
 class eNetDemoPlayer : public eNetDrv
@@ -153,6 +159,7 @@ private:
     eNetNoticeCount notices;
     bool hasLeave = false;
     int leaveFrame = 0, leaveNotice = 0;
+    eNetLeave leaveWhy = NET_LEAVE_UNKNOWN;
 };
 
 // One datagram in flight between the ends of a loopback pair.

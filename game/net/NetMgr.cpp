@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Msg.h"
 #include "game/input/PadGadget.h"
+#include "game/physics/HeroParent.h"
 #include "game/physics/History.h"
 #include "game/shell/Gamelet.h"
 #include "game/shell/LevelList.h"
@@ -206,6 +207,16 @@ int eNetMgr::convertAvatarToPlayer(unsigned char avatar) const
     return -1;
 }
 
+bool eNetMgr::isLocalPlayers(const Actor* actor) const
+{
+    if (!actor || !_localPlayerActor)
+        return false;
+    if (actor == _localPlayerActor)
+        return true;
+    const Gadget* g = _localPlayerActor->findGadget(&eHeroParent::_TypeInfo);
+    return g && static_cast<const eHeroParent*>(g)->getChild() == actor;
+}
+
 eReplicationClient* eNetMgr::getCurrentReplicationClient() const
 {
     if (_clientIndex < 0 || _clientIndex >= MAX_PLAYERS)
@@ -308,6 +319,7 @@ bool eNetMgr::start(bool flag)
     _pendingRestart = false;
     _frameID = 0;
     _lastPktRemoteFrameID = -1;
+    _matchEnd = MATCH_GOES_ON;
     _serverRestartedFirst = false;
     pktsReceived = latencySum = rplFramesSent = bytesSent = bytesReceived = pktsSent = malformedPackets = 0;
     statsTime = 0.0f;
@@ -405,8 +417,15 @@ bool eNetMgr::clientJoin()
             informationf("player#%i: \x1b[32m%s, mdl=%i, avatar=%i, color=%i\x1b[0m", s,
                          escapeControlBytes(pkt.players[s].nickAsText().c_str()).c_str(), pkt.players[s].model,
                          pkt.players[s].avatar, pkt.players[s].color);
+    // A full server refuses the player: the match it joined ends at once,
+    // with the reason on screen, and the game goes back to its front end.
     if (pkt.slot > 7)
-        errorf("Server is Full.");
+    {
+        theMPGame.setActiveViewport(0);
+        theMPGame.isServer = false;
+        endMatch(MATCH_REFUSED, "Server is Full.");
+        return true;
+    }
     for (ePlayerRecord& p : pkt.players)
         if (p.avatar >= E_NET_AVATARS && p.avatar != 0xFF)
             p.avatar = 0xFF;
@@ -760,9 +779,27 @@ void eNetMgr::fadeOutActiveViewport()
             theMPGame.sendv(reinterpret_cast<eObject*>(a), "fadeOut");
 }
 
-bool eNetMgr::isMatchLost() const
+bool eNetMgr::isMatchLost()
 {
-    return !_netDrv || _netDrv->isLanDisconnected() || (!_isServer && _sv.netID == 0);
+    if (!_netDrv)
+        return true;
+    if (_netDrv->isLanDisconnected())
+        endMatch(MATCH_LOST, "the network link is down");
+    else if (!_isServer && _sv.netID == 0)
+        endMatch(MATCH_LOST, "the link to the server is gone");
+    return _matchEnd != MATCH_GOES_ON || _netDrv->isLanDisconnected() || (!_isServer && _sv.netID == 0);
+}
+
+void eNetMgr::endMatch(eMatchEnd why, const char* detail)
+{
+    if (_isServer || !_netDrv || _matchEnd != MATCH_GOES_ON)
+        return;
+    _matchEnd = why;
+    informationf("net: the match ended: %s", detail);
+    static const char* const kNotices[] = {nullptr, "MP_MATCH_END_QUIT", "MP_MATCH_END_LOST", "MP_MATCH_END_REFUSED",
+                                           "MP_MATCH_END_LEVEL"};
+    if (eApplication::_Current)
+        eApplication::_Current->showNotice(kNotices[why]);
 }
 
 // ---------------------------------------------------------- frame cycle
@@ -971,7 +1008,7 @@ void installNetPlayers()
     };
     // Actors run their state code on a client only when they are its own
     // player's (or simulated everywhere).
-    Actor::_IsLocalPlayerActor = [](Actor* actor) { return actor && actor == theNetMgr.getLocalPlayerActor(); };
+    Actor::_IsLocalPlayerActor = [](Actor* actor) { return theNetMgr.isLocalPlayers(actor); };
     // Each player's history gadget carries its avatar's replicated bytes.
     eHistory::_Hooks.setPlayerHistory = [](int player, eReplicationClient* history) {
         if (player >= 0 && player < eNetMgr::MAX_PLAYERS)

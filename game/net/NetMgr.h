@@ -244,6 +244,10 @@ public:
             _hostInfo.players[slot].avatar = avatar;
     }
     Actor* getLocalPlayerActor() const { return _localPlayerActor; }
+    // The local player's actor, or the one it carries (the rider on the
+    // local player's horse): on a client they move and run their scripts
+    // here, ahead of the server, and its packets do not drive them.
+    bool isLocalPlayers(const Actor* actor) const;
     int getClientIndex() const { return _clientIndex; }
     int getMaxClients() const;
     int convertAvatarToPlayer(unsigned char avatar) const;
@@ -271,12 +275,27 @@ public:
     void handleConnections();
     void fadeOutActiveViewport();
     void dumpStats() {}
-    // A network game shows a viewport but cannot go on.
-    bool isMatchLost() const;
+    // A network game shows a viewport but cannot go on (a client's match
+    // that ended has said why).
+    bool isMatchLost();
+    // Why a client's match ended.
+    enum eMatchEnd
+    {
+        MATCH_GOES_ON = 0,
+        MATCH_SERVER_QUIT, // the server left
+        MATCH_LOST,        // the link to it was lost, or its data does not fit this game
+        MATCH_REFUSED,     // the server is full
+        MATCH_NO_LEVEL     // the server asked for a level this disc does not have
+    };
+    // A client's match ends: the reason goes to the log and the screen once;
+    // the game shell then stops the match and returns to the front end.
+    void endMatch(eMatchEnd why, const char* detail);
+    eMatchEnd _matchEnd = MATCH_GOES_ON;
 
     // ------------------------------------------------------ player slots
     int connection(int netID, const char* name) override;
     void disconnection(int netID) override;
+    void disconnectionBecause(int netID, eNetLeave why) override;
     void setPlayerNickW(const char16_t* name);
     void setPlayerModel(unsigned char model);
     void writePlayerDataAsText(int what);

@@ -530,7 +530,11 @@ bool eNetMgr::readServerReliable(eWireReader& r, eServerPkt& p)
     }
     p.netDataLen = int(r.p - p.netData);
     if (!ok && r.ok && ++_badNetDataBlocks >= 8)
+    {
+        endMatch(MATCH_LOST, "eight net data blocks in a row did not fit this game's table (its level differs from "
+                             "the server's)");
         _sv.netID = 0;
+    }
     return ok;
 }
 
@@ -660,14 +664,14 @@ void eNetMgr::applyActorRecords(const eServerPkt& p, bool restartWait)
         }
         actor->localSRP.position = ePoint3(R.pos[0], R.pos[1], R.pos[2]);
         actor->dirtySphBound();
-        const bool local = actor == _localPlayerActor;
+        const bool local = isLocalPlayers(actor);
         if (!local || restartWait)
             unpackActorState(actor, &s, fields, local);
     }
     for (int i = 0; i < _numFrameActors; ++i)
     {
         Actor* actor = Actor::theActors[i];
-        if (seen[size_t(i)] || actor == _localPlayerActor || !actor->isNotSimulated())
+        if (seen[size_t(i)] || isLocalPlayers(actor) || !actor->isNotSimulated())
             continue;
         eClActorInfo& R = _clActorInfos[i];
         R.vel[0] = R.vel[1] = R.vel[2] = 0.0f;
@@ -794,7 +798,7 @@ void eNetMgr::extrapolate(float dt30)
     for (int i = 0; i < n; ++i)
     {
         Actor* a = Actor::theActors[i];
-        if (a->throwerIndex == -2 || !a->isNotSimulated() || a == _localPlayerActor)
+        if (a->throwerIndex == -2 || !a->isNotSimulated() || isLocalPlayers(a))
             continue;
         const eClActorInfo& R = _clActorInfos[i];
         a->localSRP.position =
@@ -809,7 +813,7 @@ void eNetMgr::postUpdateClientScene(float dt)
     for (int i = 0; i < n; ++i)
     {
         Actor* a = Actor::theActors[i];
-        if (a->throwerIndex != -2 && a->isNotSimulated() && a != _localPlayerActor)
+        if (a->throwerIndex != -2 && a->isNotSimulated() && !isLocalPlayers(a))
             a->flags &= ~0x10000u;
     }
     eApplication* app = eApplication::_Current;

@@ -50,9 +50,19 @@ int eNetMgr::connection(int netID, const char* name)
 
 void eNetMgr::disconnection(int netID)
 {
+    disconnectionBecause(netID, NET_LEAVE_UNKNOWN);
+}
+
+void eNetMgr::disconnectionBecause(int netID, eNetLeave why)
+{
     if (!_isServer)
     {
         _sv.netID = 0;
+        if (why == NET_LEAVE_SILENCE)
+            endMatch(MATCH_LOST, "the server stopped answering");
+        else
+            endMatch(MATCH_SERVER_QUIT, why == NET_LEAVE_BYE ? "the server left (it quit or stopped the match)"
+                                                             : "the server left");
         return;
     }
     const int count = getMaxClients() < MAX_PLAYERS ? getMaxClients() : MAX_PLAYERS;

@@ -241,10 +241,17 @@ void eNetMgr::refuseLevel(const char* game, int from)
         std::snprintf(who, sizeof who, "the server");
     _levelReport.note(reportClockUS(), true, "net: %s asked for level '%s', which is not a level of this disc: refused",
                       who, escapeControlBytes(name).c_str());
-    char line[96];
+    char line[160];
     std::snprintf(line, sizeof line, "/l refused: '%s' is not a level of this disc", name);
     if (_isServer && from >= 0)
         sayToPlayer(from, line);
+    // A client cannot follow the server to a level it does not have.
+    if (!_isServer)
+    {
+        std::snprintf(line, sizeof line, "the server asked for level '%s', which this disc does not have",
+                      escapeControlBytes(name).c_str());
+        endMatch(MATCH_NO_LEVEL, line);
+    }
 }
 
 void eNetMgr::dispachTextCommand(const char* text, int from)

@@ -402,13 +402,13 @@ void eDod2Gamelet::endOfFrame()
     }
     if (_Hooks.handleConnections)
         _Hooks.handleConnections();
-    // A networked match that has lost its connection goes back to the first
-    // level.
+    // A networked match that has ended (the match said why) goes back to
+    // the front end.
     if (theMPGame.activeViewport >= 0 && loadedLevel != 1 && _Hooks.isMatchLost && _Hooks.isMatchLost())
     {
         if (eApplication::_NetHooks.stop)
             eApplication::_NetHooks.stop();
-        loadLevel(1);
+        returnToFrontEnd();
     }
     if (pendingCommand != 0)
     {
@@ -416,6 +416,17 @@ void eDod2Gamelet::endOfFrame()
         pendingCommand = 0;
         processMenu(command);
     }
+}
+
+void eDod2Gamelet::returnToFrontEnd()
+{
+    // The match is over: the player is alone again, on the menu level.
+    multiplayerMode = false;
+    theGame.setMPMode(false);
+    theMPGame.setupSPGame();
+    userLevelName = eString();
+    setupDefaultLevel();
+    loadLevel(1);
 }
 
 void eDod2Gamelet::update(float dt, float time)

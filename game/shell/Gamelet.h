@@ -117,6 +117,9 @@ public:
     virtual void onQuitGame() {}
     virtual void onAutosave() {}
     virtual void giveMeAllItems() {}
+    // Where a network match that ended leaves the player: single-player on
+    // the menu level (a game adds what it shows there first).
+    virtual void returnToFrontEnd();
     // The level's layers.
     virtual void postLoadLevel();
     virtual eString getDefaultHeroDirectory() { return "characters/horseRiding/"; }

@@ -173,3 +173,52 @@ TEST(DebugOverlays, ConnectingMessageTiming)
     theLang.setLangID(keptLang);
     eApplication::_NetHooks.isHoldingConnectingMessage = keptHold;
 }
+
+// The notice over the picture, in the disc's language: a dark band across
+// the middle with the text centred on it, for eight seconds of frames (by
+// the forced frame time when there is one); a text too wide for the
+// picture takes more lines.
+TEST(DebugOverlays, TheNoticeOverThePicture)
+{
+    const eString keptLang = theLang.getLangID();
+    const float keptDelta = g_application.tickDelta, keptFdt = g_application.fdt;
+    {
+        OverlayFrame f;
+        theLang.setLangID("en");
+        theLang.load();
+        g_application.tickDelta = 1.0f;
+        g_application.fdt = 0.0f;
+        testing::internal::CaptureStdout();
+        f.app->showNotice("MP_MATCH_END_QUIT");
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("on screen: The match has ended: the server quit."), std::string::npos) << log;
+        f.app->drawNotice(f.dc.get());
+        EXPECT_EQ(f.compare("notice_quit"), "");
+        for (int second = 1; second < 8; ++second)
+            f.app->drawNotice(f.dc.get());
+        clearFrame(W, H, gfxColor{40, 60, 80, 255});
+        f.app->drawNotice(f.dc.get()); // eight seconds have passed
+        EXPECT_EQ(f.compare("overlay_none"), "");
+    }
+    {
+        // The German text of a level the game lacks takes two lines;
+        // a forced frame time of 30 (one second a frame) counts instead of
+        // the frame's own.
+        OverlayFrame f;
+        theLang.setLangID("de");
+        theLang.load();
+        g_application.tickDelta = 0.001f;
+        g_application.fdt = 30.0f;
+        testing::internal::CaptureStdout();
+        f.app->showNotice("MP_MATCH_END_LEVEL");
+        testing::internal::GetCapturedStdout();
+        f.app->drawNotice(f.dc.get());
+        EXPECT_EQ(f.compare("notice_level_de"), "");
+        EXPECT_FLOAT_EQ(g_application.noticeTimer, 7.0f);
+        g_application.noticeTimer = 0.0f;
+    }
+    g_application.tickDelta = keptDelta;
+    g_application.fdt = keptFdt;
+    theLang.setLangID(keptLang);
+    theLang.load();
+}

@@ -127,7 +127,7 @@ TEST(Demo, RecordsWithTheClientsFrameComeInThatFrame)
         delete serverEnd;
     });
     const std::vector<unsigned char> good = fileBytes();
-    ASSERT_EQ(good.size(), 4 * 20 + 10 + 11 + 12 + 13 + 12 + 4u);
+    ASSERT_EQ(good.size(), 4 * 20 + 10 + 11 + 12 + 13 + 16 + 4u);
     EXPECT_EQ(std::string(good.begin(), good.begin() + 4), "dfrc");
 
     eNetDemoPlayer player;
@@ -154,7 +154,7 @@ TEST(Demo, RecordsWithTheClientsFrameComeInThatFrame)
     std::vector<unsigned char> afterEnd = good;
     std::memcpy(&afterEnd[afterEnd.size() - 4], "dfrc", 4);
     const std::pair<std::vector<unsigned char>, const char*> ends[] = {
-        {std::vector<unsigned char>(good.begin(), good.end() - 8), "eNetDemoPlayer.readBytes(): unable to read 8 bytes."},
+        {std::vector<unsigned char>(good.begin(), good.end() - 8), "eNetDemoPlayer.readBytes(): unable to read 12 bytes."},
         {afterEnd, "Wrong magic 'dfrc' after the end record."},
     };
     for (const auto& [bytes, fatal] : ends)
@@ -392,4 +392,75 @@ TEST(Demo, AReplayLosesTheMatchWhenTheRecordingClientDid)
         theMPGame.numPlayers = kept;
         theMPGame.requestedPlayers = keptRequested;
     }
+}
+
+// A replay's server leaves for the cause the recording client heard (it
+// said bye, or went silent), so that the replay tells the player what the
+// client told; an older end record without the cause leaves for none.
+TEST(Demo, TheReplaysServerLeavesForTheRecordedCause)
+{
+    struct Leaving : eNetDrv
+    {
+        eNetLeave cause = NET_LEAVE_UNKNOWN;
+        bool gone = false;
+        void notifyConnect(eNetConnectNotify* n) override
+        {
+            if (!gone)
+                n->connection(1, "server");
+            else
+                n->disconnectionBecause(1, cause);
+        }
+        int startServer() override { return 0; }
+        int startClient(const char*, bool) override { return 1; }
+        void disconnect() override {}
+        void setServerInfo(const void*, int) override {}
+        void send(int, int, const void*, int) override {}
+        int recv(int&, int&, void*, int) override { return 0; }
+    };
+    struct Causes : Notices
+    {
+        std::vector<int> why;
+        void disconnectionBecause(int netID, eNetLeave cause) override
+        {
+            why.push_back(int(cause));
+            disconnection(netID);
+        }
+    };
+    DemoFolder folder;
+    for (const eNetLeave cause : {NET_LEAVE_BYE, NET_LEAVE_SILENCE})
+    {
+        SCOPED_TRACE(int(cause));
+        Leaving* drv = new Leaving();
+        drv->cause = cause;
+        eNetDemoRecorder rec(drv);
+        int frame = 3;
+        rec.clientFrame = [&] { return frame; };
+        Causes live;
+        netLog([&] { ASSERT_EQ(rec.startClient("x", false), 1); });
+        rec.notifyConnect(&live);
+        frame = 5;
+        drv->gone = true;
+        rec.notifyConnect(&live);
+        rec.disconnect();
+        EXPECT_EQ(live.why, std::vector<int>{int(cause)});
+
+        eNetDemoPlayer player;
+        player.clientFrame = [&] { return frame; };
+        netLog([&] { ASSERT_EQ(player.startClient("", false), 1); });
+        Causes replayed;
+        for (frame = 3; frame <= 6; ++frame)
+            player.notifyConnect(&replayed);
+        EXPECT_EQ(replayed.why, std::vector<int>{int(cause)});
+        EXPECT_EQ(replayed.seen, (std::vector<std::string>{"connect 2 [demo]", "disconnect 2"}));
+    }
+    // "dend", frame 5, notice 1, "end!": written before the cause was kept.
+    writeFile({'d', 'e', 'n', 'd', 0, 0, 0, 5, 0, 0, 0, 1, 'e', 'n', 'd', '!'});
+    eNetDemoPlayer older;
+    int frame = 0;
+    older.clientFrame = [&] { return frame; };
+    netLog([&] { ASSERT_EQ(older.startClient("", false), 1); });
+    Causes replayed;
+    for (frame = 3; frame <= 6; ++frame)
+        older.notifyConnect(&replayed);
+    EXPECT_EQ(replayed.why, std::vector<int>{int(NET_LEAVE_UNKNOWN)});
 }

@@ -1,6 +1,8 @@
 // The join handshake and the server's player slots, over the loopback pair.
 #include "game/net/NetSupport.h"
 
+#include "support/DemoRun.h"
+
 #include "game/net/Wire.h"
 
 namespace
@@ -53,7 +55,6 @@ TEST(Join, BadBlocksAreRefused)
          "Wrong level name in eJoinPkt."},
         {"an unterminated level name",
          [](std::vector<unsigned char>& b) { std::memset(&b[16], 'a', 24); }, "Wrong level name in eJoinPkt."},
-        {"a full server", [](std::vector<unsigned char>& b) { b[3] = 0xFF; }, "Server is Full."},
     };
     for (const Case& c : cases)
     {
@@ -72,6 +73,27 @@ TEST(Join, BadBlocksAreRefused)
         netLog([&] { text = FATAL_TEXT(p.client.start(false)); });
         EXPECT_EQ(text, c.fatal);
     }
+}
+
+// A full server answers slot 0xFF: the client's match ends at once as
+// refused, saying so, and the game goes back to its front end.
+TEST(Join, AFullServerRefusesTheMatch)
+{
+    NetPair p;
+    p.startServer();
+    p.server._hostInfo.slot = 0xFF;
+    std::vector<unsigned char> block = joinBlock(p.server);
+    p.client.driverFactory = [&] {
+        p.clientEnd = p.link.makeClientEnd();
+        p.clientEnd->inbox.push_back(eNetDatagram{-1, block});
+        return p.clientEnd;
+    };
+    bool started = false;
+    const std::string log = netLog([&] { started = p.client.start(false); });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(p.client._matchEnd, eNetMgr::MATCH_REFUSED);
+    EXPECT_TRUE(p.client.isMatchLost());
+    EXPECT_EQ(countOf(log, "net: the match ended: Server is Full."), 1) << log;
 }
 
 TEST(Join, StartingAnOpenMatchAgainKeepsIt)

@@ -317,6 +317,13 @@ TEST(Reliable, ALevelOutsideTheListIsRefused)
     EXPECT_EQ(countOf(log, "which is not a level of this disc: refused"), 2) << log;
     EXPECT_NE(log.find("player 1 asked for level 'zzz_no_such_level'"), std::string::npos) << log;
     EXPECT_NE(log.find("the server asked for level 'zzz_no_such_level'"), std::string::npos) << log;
+    // The client cannot follow: its match ends, saying why once.
+    EXPECT_EQ(p.client._matchEnd, eNetMgr::MATCH_NO_LEVEL);
+    EXPECT_TRUE(p.client.isMatchLost());
+    EXPECT_EQ(countOf(log, "net: the match ended: the server asked for level 'zzz_no_such_level', which this disc "
+                           "does not have"),
+              1)
+        << log;
     EXPECT_STREQ(p.server._hostInfo.game.levelName, "arena");
 
     // Another of a listed level's names, in any case, pends as its folder.

@@ -238,3 +238,82 @@ struct RawClient
         return false;
     }
 };
+
+// A server written by hand: it answers a joining game with a join block for
+// `level` (the player gets slot 1) and then sends the frame packets a test
+// asks for.
+struct RawServer
+{
+    std::unique_ptr<eNetDrv> drv;
+    std::string level;
+    int clientID = 0;
+    int clientFrame = -1; // the last frame number the client sent
+    int frame = 0;
+
+    RawServer(int port, const std::string& levelName) : drv(createUdpNetDrv(port)), level(levelName)
+    {
+        drv->startServer();
+    }
+
+    struct Accept : eNetConnectNotify
+    {
+        int id = 0;
+        int connection(int netID, const char*) override
+        {
+            id = netID;
+            return 1;
+        }
+        void disconnection(int) override {}
+    };
+
+    void pump()
+    {
+        Accept accept;
+        drv->notifyConnect(&accept);
+        if (accept.id && !clientID)
+        {
+            clientID = accept.id;
+            std::vector<unsigned char> b(296, 0);
+            b[0] = 35;   // version
+            b[1] = 2;    // connected
+            b[2] = 2;    // player slots
+            b[3] = 1;    // the joining player's slot
+            b[4] = 3;    // players mask
+            b[5] = 1;    // warm-up
+            std::memcpy(&b[16], level.c_str(), std::min<size_t>(level.size(), 23));
+            for (int s = 0; s < 8; ++s)
+            {
+                b[size_t(40 + 32 * s)] = s == 0 ? 0 : 0xFF;     // model
+                b[size_t(40 + 32 * s + 2)] = s == 0 ? 0 : 0xFF; // avatar
+            }
+            drv->send(clientID, -1, b.data(), int(b.size()));
+        }
+        unsigned char buf[16384];
+        int id = 0, tag = 0;
+        while (drv->recv(id, tag, buf, sizeof buf) > 0)
+            if (id == clientID && tag > clientFrame)
+                clientFrame = tag;
+    }
+
+    // A frame packet whose reliable block holds a net data block for an
+    // entry no table has (index 200), and one empty replication frame.
+    void sendBadNetData()
+    {
+        std::vector<unsigned char> p = {'f', 'r', 'm', '!'};
+        for (int i = 0; i < 4; ++i)
+            p.push_back((unsigned char)(uint32_t(clientFrame) >> (24 - 8 * i)));
+        p.resize(20, 0); // start time, scene time
+        p.push_back(0x80); // header: a reliable block, no records
+        p.push_back(0x00);
+        p.push_back(0);
+        p.push_back(0);
+        p.push_back(0x00); // content mask 0x400, low byte first
+        p.push_back(0x04);
+        p.push_back(1);   // one buffer
+        p.push_back(200); // an entry no table has
+        p.push_back(1);   // k: one replication frame
+        p.push_back(0);
+        p.push_back(2);
+        drv->send(clientID, ++frame, p.data(), int(p.size()));
+    }
+};

@@ -44,7 +44,7 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     // steps come 300 frames after its +, so the restart (which waits for
     // the client to answer, however slowly it loads the level) comes before
     // them, and the client runs well past the server's end (after which it
-    // simply goes on alone), so it has seen the fall whichever process the
+    // goes back to its front end), so it has seen the fall whichever process the
     // machine favours.
     std::string clientFailed;
     std::thread joining([&] {

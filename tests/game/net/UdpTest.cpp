@@ -450,3 +450,73 @@ TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)
     EXPECT_EQ(serverNotices.seen, (std::vector<std::string>{"connect 3", "disconnect 3"}));
     udpClose(stranger);
 }
+
+namespace
+{
+// The box round the pixels of a picture that `is` picks, from row y0 down.
+template <class F>
+DiffBox boxOf(const std::vector<unsigned char>& rgb, int w, int y0, F is)
+{
+    DiffBox d;
+    for (size_t k = size_t(y0) * size_t(w) * 3; k + 2 < rgb.size(); k += 3)
+        if (is(int(rgb[k]), int(rgb[k + 1]), int(rgb[k + 2])))
+        {
+            const int x = int(k / 3) % w, y = int(k / 3) / w;
+            ++d.count;
+            d.x0 = std::min(d.x0, x);
+            d.x1 = std::max(d.x1, x);
+            d.y0 = std::min(d.y0, y);
+            d.y1 = std::max(d.y1, y);
+        }
+    return d;
+}
+} // namespace
+
+// The client gallops its own horse down the arena's slope towards the
+// camera. Its rider runs on the client too, ahead of the server's packets,
+// on the horse the client predicts: in every picture the rider's blue
+// jacket sits on the horse's brown body. (The rider was left where the
+// server's last packet had it, far behind its horse.)
+TEST(Udp, TheRiderStaysOnTheClientsGallopingHorse)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    std::string pads;
+    for (int f = 200; f <= 230; f += 10)
+        pads += std::to_string(f) + " 0 press UP\n" + std::to_string(f + 5) + " 0 release UP\n";
+    const std::string padsOption = demoPadsOption("net-gallop-pads", pads);
+    DemoRun server, client;
+    std::string clientFailed;
+    std::thread joining([&] {
+        clientFailed = runDemo("net-gallop-client", "levels\\arena", 351, {290, 320, 350},
+                               "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 " + padsOption, client);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string serverFailed =
+        runDemo("net-gallop-server", "levels\\arena", 1200, {}, "-net -netport=" + std::to_string(port), server);
+    joining.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    EXPECT_GE(countOf(client.log(), "arena: gallop"), 1) << client.log();
+    int seen = 0;
+    for (size_t k = 0; k < client.frames.size(); ++k)
+    {
+        // Below the other player's horse, which stands far up the slope.
+        const int below = 228;
+        const DiffBox horse = boxOf(client.frames[k], client.w, below, [](int r, int g, int b) {
+            return r >= 40 && r <= 140 && g * 4 < r * 3 && b * 2 < r;
+        });
+        const DiffBox jacket =
+            boxOf(client.frames[k], client.w, below, [](int r, int g, int b) { return b > r + 60 && b > g + 40; });
+        if (horse.count < 150)
+            continue; // the horse has passed the camera
+        ++seen;
+        SCOPED_TRACE("shot " + std::to_string(k));
+        ASSERT_GT(jacket.count, 0);
+        EXPECT_GE(jacket.x0, horse.x0 - 12);
+        EXPECT_LE(jacket.x1, horse.x1 + 12);
+        EXPECT_GE(jacket.y1, horse.y0 - 12);
+        EXPECT_LE(jacket.y0, horse.y1);
+    }
+    EXPECT_GE(seen, 2);
+}

@@ -1,0 +1,92 @@
+// A client game on 127.0.0.1 whose match ends under it: the server game
+// quits, is killed, or (a server of the test's own) sends data the client
+// cannot take. Each time the client says why, in the log and on the
+// screen, and goes back to its front end, where it plays on.
+#include "NetPeers.h"
+
+#include "support/DemoRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The client's end of the match as its log tells it: the reason, the
+// notice shown, and the front end loaded after it; "" or what is missing.
+std::string wentBackToTheFrontEnd(GameProcess& client, const std::string& reason, const std::string& notice)
+{
+    for (const std::string& line : {"net: the match ended: " + reason, "on screen: " + notice,
+                                    std::string("back to the front end"), std::string("TIMEINFO:                 levels/gallery")})
+        if (!client.waitFor(line))
+            return "no \"" + line + "\" in the client's log:\n" + client.log();
+    const std::string log = client.log();
+    if (log.find("Loading level 'levels/gallery'", log.find("back to the front end")) == std::string::npos)
+        return "the front end's level did not load:\n" + log;
+    return "";
+}
+} // namespace
+
+// The server quits (its power button): the client hears its bye. The
+// client recorded the match, and its replay ends the same way.
+TEST(MatchEndUdp, TheServerQuits)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    GameProcess server("net-end-server", {"-net", "-netport=" + std::to_string(port), "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+    const std::string saves = makeTempDir("net-end-saves");
+    GameProcess client("net-end-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "-record",
+                                          "-savedir=" + saves, "levels\\yard"});
+    ASSERT_TRUE(client.waitFor("updatePlayerEnable( 1, 1)")) << client.log();
+    EXPECT_EQ(server.quit(), 0) << server.log();
+    EXPECT_EQ(wentBackToTheFrontEnd(client, "the server left (it quit or stopped the match)",
+                                    "The match has ended: the server quit."),
+              "");
+    EXPECT_EQ(client.quit(), 0) << client.log();
+    EXPECT_EQ(countOf(client.log(), "net: the match ended:"), 1) << client.log();
+
+    GameProcess replay("net-end-replay", {"-play", "-frames=0", "-savedir=" + saves, "levels\\yard"});
+    EXPECT_EQ(wentBackToTheFrontEnd(replay, "the server left (it quit or stopped the match)",
+                                    "The match has ended: the server quit."),
+              "");
+    EXPECT_EQ(replay.quit(), 0) << replay.log();
+}
+
+// The server is killed: nothing more comes from it, and the client gives it
+// up once the driver's silence has passed.
+TEST(MatchEndUdp, TheServerIsKilled)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    GameProcess server("net-killed-server", {"-net", "-netport=" + std::to_string(port), "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+    GameProcess client("net-killed-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(client.waitFor("updatePlayerEnable( 1, 1)")) << client.log();
+    kill(server.pid, SIGKILL);
+    EXPECT_EQ(wentBackToTheFrontEnd(client, "the server stopped answering",
+                                    "The match has ended: the connection to the server was lost."),
+              "");
+    EXPECT_EQ(client.quit(), 0) << client.log();
+}
+
+// A server whose net data never fits the client's table: after eight such
+// blocks in a row the client leaves.
+TEST(MatchEndUdp, TheServersDataDoesNotFit)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    RawServer server(port, "yard");
+    GameProcess client("net-baddata-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "levels\\yard"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (server.clientFrame < 0 && !client.ended() && std::chrono::steady_clock::now() < until)
+    {
+        server.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(server.clientFrame, 0) << client.log();
+    for (int i = 0; i < 8; ++i)
+        server.sendBadNetData();
+    EXPECT_EQ(wentBackToTheFrontEnd(client, "eight net data blocks in a row did not fit",
+                                    "The match has ended: the connection to the server was lost."),
+              "");
+    EXPECT_EQ(client.quit(), 0) << client.log();
+}
