@@ -34,10 +34,10 @@ const optInfo kOptions[] = {
      "-shotevery=2"},
     {"-shotframes=", "A,B,...", nullptr, "", "with -shots: exactly these frames", "video", OPT_HOST,
      "-shotframes=1,2"},
-    {"-shotlevel=", "N", nullptr, "0",
-     "with -shots: zlib's compression level of the PNG files, 0 (stored: the cheapest to write, about 0.9 MB a "
-     "640x480 frame) to 9 (the smallest, the slowest); every level gives the same pixels",
-     "video", OPT_HOST, "-shotlevel=1"},
+    {"-shotlevel=", "N", nullptr, "1",
+     "with -shots: zlib's compression level of the PNG files, 0 (stored, about 0.9 MB a 640x480 frame) to 9 (the "
+     "smallest, the slowest); 1, the fastest compression, makes about 130 KB; every level gives the same pixels",
+     "video", OPT_HOST, "-shotlevel=0"},
     {"-realtime", "", nullptr, "off", "pace frames with the clock", "video", OPT_HOST, "-realtime"},
     {"-loadshots", "", nullptr, "off",
      "with -shots: also write the frames the loading screen shows while a level loads, as load_NNNNNN.png (they are "

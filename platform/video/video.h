@@ -160,10 +160,11 @@ void vidSetShotFrames(const uint32_t* frames, size_t count);
 // zlib's compression level of the shots written from now on (0 to 9; what
 // -shotlevel sets). 0 stores the pixels uncompressed: about a quarter of level
 // 1's work and seven times the bytes; any level decodes to the same pixels.
-// Shots may be written every frame, so the default is the cheapest.
+// The default is zlib's fastest: the encoder threads take the work off the
+// game's thread, so a shot every frame costs the game little.
 enum
 {
-    VID_SHOT_LEVEL_DEFAULT = 0,
+    VID_SHOT_LEVEL_DEFAULT = 1,
     // What PNG files written outside the shots (tools, benchmarks) use: small
     // files, the fastest compression.
     VID_PNG_LEVEL_COMPACT = 1,

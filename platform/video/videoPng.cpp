@@ -1,5 +1,5 @@
-// The PNG sink: shots of shown frames, written on a thread of their own, and
-// the shot folder made ready before the first frame.
+// The PNG sink: shots of shown frames, compressed and written on encoder
+// threads of their own, and the shot folder made ready before the first frame.
 #include "platform/video/videoInternal.h"
 
 #include "platform/os/os.h"
@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -31,34 +32,43 @@ vidState& v = vidG;
 // The row filters of every PNG written.
 const int kPngFilters = PNG_FILTER_NONE;
 
-// Shots are encoded on a writer thread, in the order they were shown: the
-// frame's pixels are copied when it is shown, so the game draws on while the
-// file is written. A full queue makes the game wait rather than drop a shot;
-// every queued shot is written before the program ends (the writer is a
-// static object, joined when statics are destroyed) or the shot options
-// change.
+// Shots are compressed and written on encoder threads, several frames at
+// once (each file stands alone): the frame's pixels are copied when it is
+// shown, so the game draws on while the files are written. A full queue
+// makes the game wait (asleep) rather than drop a shot; every queued shot is
+// written before the program ends (the writer is a static object, joined
+// when statics are destroyed) or the shot options change. The shots that
+// fail are reported in the order they were shown.
 struct ShotWriter
 {
     struct Job
     {
+        uint64_t number = 0; // in the order shown
         std::string path;
         std::vector<uint8_t> pixels;
         int width, height; // of the frame buffer
         bool wide;
         int level; // zlib's
     };
-    static const size_t kMaxQueued = 4;
+    // Encoders: as many as the cores this process may run on, less the
+    // game's own, and at least one; more than four gain nothing on a frame
+    // that takes a few milliseconds to draw.
+    static constexpr int kMaxEncoders = 4;
 
     std::mutex lock;
     std::condition_variable wake, done;
     std::deque<Job> queue;
+    size_t maxQueued = 2;
     // Pixel buffers of written shots, for the next ones: a shot's copy then
     // lands in memory already in use instead of fresh pages.
     std::vector<std::vector<uint8_t>> spare;
-    std::vector<std::string> failed; // "path: reason", reported by finish()
-    size_t lost = 0;                 // failed shots of the whole run
-    bool busy = false, stop = false;
-    std::thread thread;
+    // Failed shots not reported yet: their number, then "path: reason".
+    std::vector<std::pair<uint64_t, std::string>> failed;
+    size_t lost = 0; // failed shots of the whole run
+    int busy = 0;    // jobs being encoded
+    uint64_t queued = 0;
+    bool stop = false;
+    std::vector<std::thread> encoders;
 
     ~ShotWriter()
     {
@@ -67,8 +77,8 @@ struct ShotWriter
             stop = true;
         }
         wake.notify_all();
-        if (thread.joinable())
-            thread.join();
+        for (std::thread& t : encoders)
+            t.join();
     }
 
     std::vector<uint8_t> takeBuffer()
@@ -81,31 +91,45 @@ struct ShotWriter
         return b;
     }
 
+    void startEncoders()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+        const int n = std::clamp(cores - 1, 1, kMaxEncoders);
+        maxQueued = size_t(n) + 2;
+        for (int i = 0; i < n; ++i)
+            encoders.emplace_back([this] { run(); });
+    }
+
     void push(Job job)
     {
         std::unique_lock<std::mutex> hold(lock);
-        if (!thread.joinable())
-            thread = std::thread([this] { run(); });
-        done.wait(hold, [&] { return queue.size() < kMaxQueued; });
+        if (encoders.empty())
+            startEncoders();
+        done.wait(hold, [&] { return queue.size() < maxQueued; });
+        job.number = ++queued;
         queue.push_back(std::move(job));
         wake.notify_one();
     }
 
     // Waits until every queued shot is written; reports those that failed
-    // as errors (each once). Answers the failed shots of the whole run.
+    // as errors (each once, in the order they were shown). Answers the failed
+    // shots of the whole run.
     size_t finish()
     {
-        std::vector<std::string> report;
+        std::vector<std::pair<uint64_t, std::string>> report;
         size_t total;
         {
             std::unique_lock<std::mutex> hold(lock);
-            done.wait(hold, [&] { return queue.empty() && !busy; });
+            done.wait(hold, [&] { return queue.empty() && busy == 0; });
             report.swap(failed);
             total = lost;
         }
-        for (const std::string& what : report)
+        std::sort(report.begin(), report.end());
+        for (const auto& what : report)
         {
-            std::string msg = "ERROR: cannot write " + what + "\n";
+            std::string msg = "ERROR: cannot write " + what.second + "\n";
             osReport(msg.c_str());
         }
         return total;
@@ -121,7 +145,7 @@ struct ShotWriter
                 return;
             Job job = std::move(queue.front());
             queue.pop_front();
-            busy = true;
+            ++busy;
             done.notify_all();
             hold.unlock();
             errno = 0;
@@ -130,12 +154,13 @@ struct ShotWriter
             hold.lock();
             if (!ok)
             {
-                failed.push_back(job.path + (why ? std::string(": ") + std::strerror(why) : std::string()));
+                failed.emplace_back(job.number,
+                                    job.path + (why ? std::string(": ") + std::strerror(why) : std::string()));
                 ++lost;
             }
-            if (spare.size() <= kMaxQueued)
+            if (spare.size() <= maxQueued)
                 spare.push_back(std::move(job.pixels));
-            busy = false;
+            --busy;
             done.notify_all();
         }
     }

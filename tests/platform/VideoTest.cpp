@@ -235,9 +235,10 @@ TEST(Video, ThePictureOffsetShiftsTheShownFrame)
     }
 }
 
-// A demo frame shown with each kind of compression (stored, zlib's fastest,
-// its smallest) is written by the shot writer and decodes to the frame
-// buffer's pixels; the level reaches the files written after it is set.
+// A demo frame shown with each kind of compression (zlib's fastest, the
+// default; stored; zlib's smallest) is written by the shot writer and
+// decodes to the frame buffer's pixels; the level reaches the files written
+// after it is set.
 // Levels outside zlib's are refused, and a file that runs out of room fails.
 TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
 {
@@ -250,7 +251,7 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
     ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));
     vidInit();
     vidConfigure(&vidNtsc480Prog);
-    const char* levels[] = {nullptr, "-shotlevel=1", "-shotlevel=9", "-shotlevel=0"};
+    const char* levels[] = {nullptr, "-shotlevel=0", "-shotlevel=9", "-shotlevel=1"};
     for (const char* level : levels)
     {
         if (level)
@@ -273,11 +274,12 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
         EXPECT_EQ(std::memcmp(rgb.data(), xfb.data(), rgb.size()), 0);
         bytes.push_back(std::filesystem::file_size(dir + name));
     }
-    // Stored by default: more bytes than the pixels; compressed, far fewer.
-    EXPECT_GT(bytes[0], xfb.size());
+    // Compressed by default, as at level 1: far fewer bytes than the pixels;
+    // stored, more.
+    EXPECT_LT(bytes[0], xfb.size() / 3);
     EXPECT_EQ(bytes[3], bytes[0]);
-    EXPECT_LT(bytes[1], xfb.size() / 3);
-    EXPECT_LE(bytes[2], bytes[1]);
+    EXPECT_GT(bytes[1], xfb.size());
+    EXPECT_LE(bytes[2], bytes[0]);
 
     for (const char* bad : {"-shotlevel=10", "-shotlevel=-1", "-shotlevel=", "-shotlevel=fast"})
         EXPECT_FALSE(vidParseOption(bad)) << bad;
@@ -287,4 +289,64 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
         EXPECT_FALSE(vidWritePng("/dev/full", xfb.data(), w, h, size_t(w) * 3, level)) << level;
         EXPECT_EQ(errno, ENOSPC) << level;
     }
+}
+
+// Shots shown faster than one encoder writes them go to several at once:
+// every frame's file holds that frame, and those whose files cannot be made
+// (their names taken by folders) are reported once each, in the order they
+// were shown, however the encoders finish.
+TEST(Video, ShotsEncodedTogetherKeepTheirFramesAndReportFailuresInOrder)
+{
+    VideoReset reset;
+    const size_t lostBefore = vidFinishShots(); // failed shots are counted for the whole run
+    const std::string dir = makeTempDir("together");
+    ASSERT_TRUE(vidParseOption(("-shots=" + dir).c_str()));
+    vidInit();
+    vidConfigure(&vidNtsc480Prog);
+    const int kFrames = 12;
+    for (int f : {9, 4})
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/frame_%06d.png", f);
+        std::filesystem::create_directories(dir + name);
+    }
+    std::vector<uint8_t> xfb(vidFrameBufferSize(&vidNtsc480Prog));
+    for (int f = 0; f < kFrames; ++f)
+    {
+        // A picture of its own: rows in the frame's shade, a noisy band so
+        // that each file takes some compressing.
+        for (size_t i = 0; i < xfb.size(); ++i)
+            xfb[i] = uint8_t(i / (640 * 3) < 200 ? f * 20 : (i * 2654435761u) >> 13);
+        vidSetNextFrameBuffer(xfb.data());
+        vidSetBlack(false);
+        vidFlush();
+        vidWaitForRetrace();
+    }
+    testing::internal::CaptureStderr();
+    const size_t lost = vidFinishShots();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lost - lostBefore, 2u);
+    const size_t first = report.find("ERROR: cannot write " + dir + "/frame_000004.png");
+    const size_t second = report.find("ERROR: cannot write " + dir + "/frame_000009.png");
+    ASSERT_NE(first, std::string::npos) << report;
+    ASSERT_NE(second, std::string::npos) << report;
+    EXPECT_LT(first, second) << report;
+    EXPECT_EQ(report.find("cannot write", report.find('\n', second)), std::string::npos) << report;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        if (f == 4 || f == 9)
+            continue;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame_%06d.png", f);
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(readPng(dir + name, rgb, w, h)) << name;
+        ASSERT_EQ(rgb.size(), xfb.size()) << name;
+        EXPECT_EQ(rgb[0], uint8_t(f * 20)) << name;
+        EXPECT_EQ(rgb[(199 * 640 + 639) * 3], uint8_t(f * 20)) << name;
+    }
+    // Reported once: a second finish has nothing new to say.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vidFinishShots() - lostBefore, 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
