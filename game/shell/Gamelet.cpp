@@ -336,13 +336,33 @@ int eDod2Gamelet::init()
     return 1;
 }
 
+void eDod2Gamelet::frame(float dt)
+{
+    // The start-up pictures show before the first level loads, a frame of
+    // the main loop each. The game's own clock stands still meanwhile: its
+    // first frame (which loads the level, restarting the clock) takes the
+    // time step its frame had when they began.
+    StartupPictures& sp = startupPictures;
+    if (startupScreensWanted && !firstTickDone)
+    {
+        if (!sp.begun)
+        {
+            sp.firstDt = dt;
+            beginStartupScreens();
+        }
+        if (stepStartupScreens())
+            return;
+        startupScreensWanted = false;
+        dt = sp.firstDt;
+    }
+    eGameApplication::frame(dt);
+}
+
 void eDod2Gamelet::tick(float dt)
 {
     if (!firstTickDone)
     {
         firstTickDone = true;
-        if (startupScreensWanted)
-            showStartupScreens();
         canDrawHomeIcon(true, 0.0f);
         gleShowWindow();
         loadLevel(startLevel);

@@ -73,6 +73,9 @@ public:
 
     int parseOption(const eString& option) override;
     int init() override;
+    // A frame of the main loop: a frame of the start-up pictures while they
+    // show, the game's frame after them.
+    void frame(float dt) override;
     void tick(float dt) override;
     void postTick() override;
     void postFrame() override;
@@ -97,8 +100,12 @@ public:
     virtual void loadExtraPAK() {}
     virtual void startDummyMetaGame(bool) {}
     // The legal and logo pictures, once at boot: the two logos, and before
-    // them the wrist-strap pictures on the console's platform.
-    virtual void showStartupScreens();
+    // them the wrist-strap pictures on the console's platform, a frame of the
+    // main loop at a time: beginStartupScreens loads them, and each
+    // stepStartupScreens draws and presents their next frame, answering
+    // false (nothing drawn) once they are over.
+    void beginStartupScreens();
+    bool stepStartupScreens();
     // The wrist-strap picture A with its right-hand text area painted white
     // (in RGBX8): the overlay the strap pictures fade through.
     static eRef<eBitmap> makeStrapCopy(eBitmap* strapA);
@@ -238,6 +245,24 @@ public:
     bool netStartBlocked = false;
     eAR ar;
     eScreenShower screenShower;
+    // The start-up pictures' showings in order (each with the skip timer it
+    // shares: the strap pictures one, each logo its own), the next to begin,
+    // and the time step of the frame they began in, which the game's first
+    // frame after them takes.
+    struct StartupShowing
+    {
+        eRef<eBitmap> picture, in, out;
+        float fadeIn, hold, fadeOut, skipAfter;
+        int timer;
+    };
+    struct StartupPictures
+    {
+        eArray<StartupShowing> showings;
+        float timers[3];
+        int next = 0;
+        bool begun = false, wii = false;
+        float firstDt = 0.0f;
+    } startupPictures;
     eRef<eGroup> menuGroup;
     eRef<eOrtho2D> menuOrtho;
     eRef<Actor> menuActor;

@@ -126,17 +126,22 @@ eRef<eBitmap> eDod2Gamelet::makeStrapCopy(eBitmap* strapA)
     return copy;
 }
 
-void eDod2Gamelet::showStartupScreens()
+void eDod2Gamelet::beginStartupScreens()
 {
     eScreenShower& shower = screenShower;
     shower._fadeInColor = ePoint3(0.0f, 0.0f, 0.0f);
     shower._fadeOutColor = ePoint3(1.0f, 1.0f, 1.0f);
     shower._carryColor = true;
+    StartupPictures& sp = startupPictures;
+    sp = StartupPictures();
+    sp.begun = true;
+    for (float& timer : sp.timers)
+        timer = eScreenShower::NO_SKIP;
 
     eRef<eBitmap> publisher = eScreenShower::loadImage(kPublisherLogo);
     eRef<eBitmap> maker = eScreenShower::loadImage(kMakerLogo);
-    const bool wii = theGlobalSettings.isWiiOrSim();
-    if (wii)
+    sp.wii = theGlobalSettings.isWiiOrSim();
+    if (sp.wii)
     {
         for (const char* lang : kStrapLanguages)
             for (const char* kind : {"A", "B"})
@@ -156,41 +161,46 @@ void eDod2Gamelet::showStartupScreens()
         canDrawHomeIcon(true, 1.5f);
         if (strapA && strapB)
         {
-            float timer = eScreenShower::NO_SKIP;
-            struct Showing
-            {
-                eBitmap* picture;
-                float fadeIn, hold, fadeOut, skipAfter;
-                eBitmap* in;
-                eBitmap* out;
+            // The four strap showings share one skip timer.
+            const StartupShowing straps[] = {
+                {strapA, nullptr, copy, 0.5f, 4.8f, 0.2f, 1.5f, 0},
+                {strapB, copy, copy, 0.2f, 4.6f, 0.2f, 0.0f, 0},
+                {strapA, copy, copy, 0.2f, 4.6f, 0.2f, 0.0f, 0},
+                {strapB, copy, nullptr, 0.2f, 4.8f, 0.5f, 0.0f, 0},
             };
-            const Showing showings[] = {
-                {strapA.get(), 0.5f, 4.8f, 0.2f, 1.5f, nullptr, copy.get()},
-                {strapB.get(), 0.2f, 4.6f, 0.2f, 0.0f, copy.get(), copy.get()},
-                {strapA.get(), 0.2f, 4.6f, 0.2f, 0.0f, copy.get(), copy.get()},
-                {strapB.get(), 0.2f, 4.8f, 0.5f, 0.0f, copy.get(), nullptr},
-            };
-            for (const Showing& s : showings)
-            {
-                noMips(s.picture);
-                noMips(s.in);
-                noMips(s.out);
-                shower.showFullscreenBitmap(timer, s.picture, s.fadeIn, s.hold, s.fadeOut, s.skipAfter, true, s.in,
-                                            s.out);
-            }
+            for (const StartupShowing& s : straps)
+                sp.showings.add(s);
         }
         else
             warningf("showStartupScreens: the strap pictures for '%s' are missing\n", lang.c_str());
     }
-    for (eBitmap* logo : {publisher.get(), maker.get()})
+    int timer = 1;
+    for (const eRef<eBitmap>& logo : {publisher, maker})
+        if (logo)
+            sp.showings.add(StartupShowing{logo, nullptr, nullptr, 0.5f, 2.1f, 0.5f, 2.1f, timer++});
+}
+
+bool eDod2Gamelet::stepStartupScreens()
+{
+    StartupPictures& sp = startupPictures;
+    eScreenShower& shower = screenShower;
+    for (;;)
     {
-        if (!logo)
-            continue;
-        float timer = eScreenShower::NO_SKIP;
-        shower.showFullscreenBitmap(timer, noMips(logo), 0.5f, 2.1f, 0.5f, 2.1f, true, nullptr, nullptr);
+        if (shower.stepPicture())
+            return true;
+        if (sp.next == sp.showings.count)
+            break;
+        const StartupShowing& s = sp.showings[sp.next++];
+        noMips(s.picture.get());
+        noMips(s.in.get());
+        noMips(s.out.get());
+        shower.beginPicture(sp.timers[s.timer], s.picture.get(), s.fadeIn, s.hold, s.fadeOut, s.skipAfter, true,
+                            s.in.get(), s.out.get());
     }
-    if (wii)
+    if (sp.wii)
         enableHomeMenu();
+    sp.showings.empty();
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,57 +70,59 @@ bool eScreenShower::showFullscreenBitmap(float& skipTimer, eBitmap* picture, flo
                                          float skipAfter, bool keepAspect, eBitmap* fadeInOverlay,
                                          eBitmap* fadeOutOverlay)
 {
-    if (skipTimer < 0.0f)
-        return true;
-    disableHomeMenu();
-    eRef<eMaterial> pictureMat = materialOf(picture, eMaterial::TM_OPAQUE);
-    eRef<eMaterial> inMat = materialOf(fadeInOverlay, eMaterial::TM_BLEND);
-    eRef<eMaterial> outMat = materialOf(fadeOutOverlay, eMaterial::TM_BLEND);
-
-    float t = 0.0f;
-    ePoint3 c = _fadeInColor;
-    bool wasUp = false;
-    bool skipped = false;
-    for (;;)
+    beginPicture(skipTimer, picture, fadeIn, hold, fadeOut, skipAfter, keepAspect, fadeInOverlay, fadeOutOverlay);
+    // The shower's frames are frames of the run: an input script's frame
+    // numbers count them.
+    while (stepPicture())
     {
-        // The run's frame limit counts these frames too: a headless run of
-        // N frames ends inside the pictures rather than after all of them.
-        if (engineRunEnding())
-        {
-            skipped = true;
-            break;
-        }
-        const unsigned long long frameStart = timerStart();
-        if (_UpdateMusic)
-            _UpdateMusic();
+        ++g_startup.frameIndex;
+        padSetFrame(g_startup.frameIndex);
+    }
+    return pictureSkipped();
+}
 
-        eMaterial* overlay;
-        float x;
-        current.fadeOutPhase = t >= fadeIn;
-        if (t < fadeIn)
-        {
-            overlay = inMat.get();
-            c = _fadeInColor;
-            x = 1.0f - t / fadeIn;
-        }
-        else
-        {
-            overlay = outMat.get();
-            c = _fadeOutColor;
-            x = 0.0f;
-            if (t >= fadeIn + hold)
-            {
-                x = (t - fadeIn - hold) / fadeOut;
-                if (x > 1.0f)
-                    x = 1.0f;
-            }
-        }
-        const float overlayAlpha = easeHalf(x);
-        const float skipAlpha = skipTimer == NO_SKIP ? 0.0f : easeHalf(1.0f - skipTimer / SKIP_FADE);
+void eScreenShower::beginPicture(float& skipTimer, eBitmap* picture, float fadeIn, float hold, float fadeOut,
+                                 float skipAfter, bool keepAspect, eBitmap* fadeInOverlay, eBitmap* fadeOutOverlay)
+{
+    showing = Showing();
+    showing.skipped = true;
+    if (skipTimer < 0.0f)
+        return;
+    disableHomeMenu();
+    Showing& s = showing;
+    s.active = true;
+    s.skipped = false;
+    s.skipTimer = &skipTimer;
+    s.fadeIn = fadeIn, s.hold = hold, s.fadeOut = fadeOut, s.skipAfter = skipAfter;
+    s.keepAspect = keepAspect;
+    s.picture = materialOf(picture, eMaterial::TM_OPAQUE);
+    s.in = materialOf(fadeInOverlay, eMaterial::TM_BLEND);
+    s.out = materialOf(fadeOutOverlay, eMaterial::TM_BLEND);
+}
 
-        current.t = t;
-        tickLoadingScreen(pictureMat.get(), overlay, overlayAlpha, c, keepAspect, skipAlpha);
+void eScreenShower::endPicture(bool skipped)
+{
+    Showing& s = showing;
+    s.skipped = skipped;
+    s.active = false;
+    if (_carryColor)
+        _fadeInColor = _fadeOutColor;
+    enableHomeMenu();
+    if (eDrawContext* dc = eDrawContext::_Current)
+        dc->disableTexture();
+    s.picture = s.in = s.out = eRef<eMaterial>();
+}
 
+bool eScreenShower::stepPicture()
+{
+    Showing& s = showing;
+    if (!s.active)
+        return false;
+    float& skipTimer = *s.skipTimer;
+    if (s.drawn)
+    {
+        // The rest of the frame drawn last: the skip button as it is after
+        // that frame, the end of the fade, the time the frame took.
         bool held;
         if (_skipHeld)
             held = _skipHeld(_user);
@@ -130,34 +132,71 @@ bool eScreenShower::showFullscreenBitmap(float& skipTimer, eBitmap* picture, flo
             held = eInputManager::isDown(ANY_BUTTON);
         }
         if (!held)
-            wasUp = true;
-        else if (wasUp)
-            dprintf("isDown && wasUp::: timeSeconds=%6.2f, interruptTimeout=%6.2f\n", double(t), double(skipAfter));
-        if (t > skipAfter && held && wasUp && skipTimer == NO_SKIP)
+            s.wasUp = true;
+        else if (s.wasUp)
+            dprintf("isDown && wasUp::: timeSeconds=%6.2f, interruptTimeout=%6.2f\n", double(s.t), double(s.skipAfter));
+        if (s.t > s.skipAfter && held && s.wasUp && skipTimer == NO_SKIP)
             skipTimer = SKIP_FADE;
 
-        if (t > 0.0f && overlayAlpha >= 1.0f)
-            break;
+        if (s.t > 0.0f && s.overlayAlpha >= 1.0f)
+        {
+            endPicture(false);
+            return false;
+        }
 
-        const float dt = _frameSeconds ? _frameSeconds(_user, frameStart) : timerStop(frameStart);
-        t += dt;
+        const float dt = _frameSeconds ? _frameSeconds(_user, s.frameStart) : timerStop(s.frameStart);
+        s.t += dt;
         if (skipTimer != NO_SKIP)
         {
             skipTimer -= dt;
             if (skipTimer < 0.0f)
             {
-                skipped = true;
-                break;
+                endPicture(true);
+                return false;
             }
         }
     }
+    // The run's frame limit counts these frames too: a headless run of N
+    // frames ends inside the pictures rather than after all of them.
+    if (engineRunEnding())
+    {
+        endPicture(true);
+        return false;
+    }
+    s.frameStart = timerStart();
+    if (_UpdateMusic)
+        _UpdateMusic();
 
-    if (_carryColor)
-        _fadeInColor = _fadeOutColor;
-    enableHomeMenu();
-    if (eDrawContext* dc = eDrawContext::_Current)
-        dc->disableTexture();
-    return skipped;
+    eMaterial* overlay;
+    ePoint3 c;
+    float x;
+    const float t = s.t;
+    current.fadeOutPhase = t >= s.fadeIn;
+    if (t < s.fadeIn)
+    {
+        overlay = s.in.get();
+        c = _fadeInColor;
+        x = 1.0f - t / s.fadeIn;
+    }
+    else
+    {
+        overlay = s.out.get();
+        c = _fadeOutColor;
+        x = 0.0f;
+        if (t >= s.fadeIn + s.hold)
+        {
+            x = (t - s.fadeIn - s.hold) / s.fadeOut;
+            if (x > 1.0f)
+                x = 1.0f;
+        }
+    }
+    s.overlayAlpha = easeHalf(x);
+    const float skipAlpha = skipTimer == NO_SKIP ? 0.0f : easeHalf(1.0f - skipTimer / SKIP_FADE);
+
+    current.t = t;
+    tickLoadingScreen(s.picture.get(), overlay, s.overlayAlpha, c, s.keepAspect, skipAlpha);
+    s.drawn = true;
+    return true;
 }
 
 void eScreenShower::tickLoadingScreen(eMaterial* picture, eMaterial* overlay, float overlayAlpha, const ePoint3& colour,
@@ -207,10 +246,6 @@ void eScreenShower::tickLoadingScreen(eMaterial* picture, eMaterial* overlay, fl
     }
     gleFlip();
     gleMaybeResetLostDevice();
-    // The shower's frames are frames of the run: an input script's frame
-    // numbers count them.
-    ++g_startup.frameIndex;
-    padSetFrame(g_startup.frameIndex);
     if (_frameShown)
         _frameShown(_user, current);
 }

@@ -1,9 +1,10 @@
-// eScreenShower: shows one full-screen picture at a time outside the frame
-// loop: a fade in from a colour, a hold, a fade out to a colour, and a skip
-// by a button press once a minimum time has passed. The caller is blocked
-// while a picture shows: the shower draws and presents its own frames,
-// keeps the streamed music fed and serves the Home button. The boot
-// sequence and the scripts' full-screen logo use it.
+// eScreenShower: shows one full-screen picture at a time: a fade in from a
+// colour, a hold, a fade out to a colour, and a skip by a button press once
+// a minimum time has passed. The shower draws and presents its own frames,
+// keeps the streamed music fed and serves the Home button. A picture shows
+// a frame at a time (beginPicture, then stepPicture once a frame of the main
+// loop: the boot sequence), or all its frames in one call, each counted as a
+// frame of the run (showFullscreenBitmap: the scripts' full-screen logo).
 //
 // The skip timer belongs to the caller and is shared by every picture of
 // one sequence: it holds NO_SKIP until a skip is asked for, then counts the
@@ -57,6 +58,16 @@ public:
     // seconds; the overlays may be null.
     bool showFullscreenBitmap(float& skipTimer, eBitmap* picture, float fadeIn, float hold, float fadeOut,
                               float skipAfter, bool keepAspect, eBitmap* fadeInOverlay, eBitmap* fadeOutOverlay);
+    // The same picture a frame at a time: beginPicture takes it (the timer
+    // must live until it is over), and each stepPicture finishes the frame
+    // drawn last (the skip button, the time it took) and draws and presents
+    // the next. stepPicture answers false, drawing nothing, once the picture
+    // is over; pictureSkipped then tells what showFullscreenBitmap answers.
+    // The caller counts the frames.
+    void beginPicture(float& skipTimer, eBitmap* picture, float fadeIn, float hold, float fadeOut, float skipAfter,
+                      bool keepAspect, eBitmap* fadeInOverlay, eBitmap* fadeOutOverlay);
+    bool stepPicture();
+    bool pictureSkipped() const { return showing.skipped; }
     // Draws and presents one frame.
     void tickLoadingScreen(eMaterial* picture, eMaterial* overlay, float overlayAlpha, const ePoint3& colour,
                            bool keepAspect, float skipAlpha);
@@ -85,6 +96,21 @@ public:
     static void (*_UpdateMusic)();
 
 private:
+    // The picture being shown a frame at a time, and where it is.
+    struct Showing
+    {
+        bool active = false, drawn = false, skipped = false, wasUp = false;
+        float* skipTimer = nullptr;
+        float fadeIn = 0.0f, hold = 0.0f, fadeOut = 0.0f, skipAfter = 0.0f;
+        bool keepAspect = false;
+        eRef<eMaterial> picture, in, out;
+        float t = 0.0f;           // seconds shown
+        float overlayAlpha = 0.0f; // of the frame drawn last
+        unsigned long long frameStart = 0;
+    };
+    void endPicture(bool skipped);
+
     Frame current{};
+    Showing showing;
     eRef<eMaterial> plain; // the plain quad's material, made when first drawn
 };

@@ -24,6 +24,21 @@ std::string readText(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// A copy of the demo disc in dir whose options file names no level, so that
+// the game boots through its start-up pictures.
+std::filesystem::path discWithoutLevel(const std::string& dir)
+{
+    const std::filesystem::path disc = dir + "/disc";
+    std::filesystem::copy(binaryDir() + "/disc", disc, std::filesystem::copy_options::recursive);
+    std::istringstream options(readText((disc / "media/morlakin2.ini").string()));
+    std::string kept, line;
+    while (std::getline(options, line))
+        if (line.rfind("levels/", 0) != 0)
+            kept += line + "\n";
+    EXPECT_TRUE(writeTestFile((disc / "media/morlakin2.ini").string(), kept));
+    return disc;
+}
 } // namespace
 
 // Frame 146 (boot_logo_fade.png): the publisher's logo, "Morlakin" over
@@ -33,15 +48,7 @@ TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
     const std::string game = binaryDir() + "/main/game";
     ASSERT_TRUE(std::filesystem::exists(game)) << game;
     const std::string dir = makeTempDir("demoboot");
-    const std::filesystem::path disc = dir + "/disc";
-    std::filesystem::copy(binaryDir() + "/disc", disc, std::filesystem::copy_options::recursive);
-    // The options file without the level it names.
-    std::istringstream options(readText((disc / "media/morlakin2.ini").string()));
-    std::string kept, line;
-    while (std::getline(options, line))
-        if (line.rfind("levels/", 0) != 0)
-            kept += line + "\n";
-    ASSERT_TRUE(writeTestFile((disc / "media/morlakin2.ini").string(), kept));
+    const std::filesystem::path disc = discWithoutLevel(dir);
     // A press in the first strap picture, a press late in the second logo.
     ASSERT_TRUE(writeTestFile(dir + "/pads.txt", std::string("0 0 connect\n100 0 press A\n110 0 release A\n"
                                                                "460 0 press A\n470 0 release A\n")));
@@ -66,4 +73,28 @@ TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
     const size_t centre = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 3;
     EXPECT_FALSE(level[centre] == 255 && level[centre + 1] == 255 && level[centre + 2] == 255);
     EXPECT_NE(level, got);
+}
+
+// Each frame of the start-up pictures is a frame of the main loop: a run
+// whose frame count ends inside them shows that many frames after the first
+// (blank) one, each counted on its own, and goes no further: no level loads
+// after the pictures it cut short.
+TEST(DemoBoot, EachStartupPictureFrameIsAFrameOfTheRun)
+{
+    const std::string game = binaryDir() + "/main/game";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::string dir = makeTempDir("bootframes");
+    const std::filesystem::path disc = discWithoutLevel(dir);
+    const std::string cmd = "'" + game + "' -disc='" + disc.string() + "' -frames=12 -gfxstats='" + dir +
+                            "/stats.txt' > '" + dir + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    std::istringstream stats(readText(dir + "/stats.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stats, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 13u) << readText(dir + "/stats.txt");
+    // The pictures' frames each draw their full-screen quads and no more.
+    for (size_t f = 1; f < lines.size(); ++f)
+        EXPECT_NE(lines[f].find("frame " + std::to_string(f) + " primitives 2 "), std::string::npos) << lines[f];
+    EXPECT_EQ(readText(dir + "/log.txt").find("Loading level"), std::string::npos);
 }

@@ -359,7 +359,10 @@ TEST_F(GameFlow, StartupShowsTheLogosAndOnTheConsoleFourStrapsSharingOneTimer)
                 r->starts.push_back(f.colour.x);
             ++r->frame;
         };
-        game->showStartupScreens();
+        game->beginStartupScreens();
+        while (game->stepStartupScreens())
+        {
+        }
         return run;
     };
     // Not the console: the two logos alone, the second fading in from the
