@@ -46,6 +46,13 @@ void gatherShareResults(int threads)
     }
 }
 
+// Bands a batch is cut into, per shading thread. Every band sets up again
+// each item that reaches it (a textured screen pass works out all its
+// columns in every band), so more bands cost processor time that shades
+// nothing; a band goes to whichever thread comes first, so a thread that is
+// late to wake leaves its band to the others.
+const int kBandsPerThread = 1;
+
 // The triangles and rectangles of a primitive, where several threads shade:
 // kept until the primitive ends (or the list is long), then drawn together
 // in bands of the screen's rows, each band drawing every one of them in
@@ -71,10 +78,10 @@ struct SmallBatch
     // The rows of the batch being drawn, and where band n of them begins
     // (bandFirst[n]; the last entry one past the bottom row).
     int64_t rowTop = 0, rowBottom = -1;
-    int64_t bandFirst[gfxMaxThreads * kSharesPerThread + 1];
+    int64_t bandFirst[gfxMaxThreads * kBandsPerThread + 1];
     // Estimated work a row, to cut the bands.
     float rowWork[kEfbHeight + 1];
-    int firstRow[gfxMaxThreads * kSharesPerThread + 1];
+    int firstRow[gfxMaxThreads * kBandsPerThread + 1];
 };
 // One a job the shading threads may still have queued, and one more: the
 // calling thread keeps the next primitive's items in it meanwhile.
@@ -193,7 +200,7 @@ void drawSmall()
         sb.count = 0;
         return;
     }
-    const int bands = shadingThreads() * kSharesPerThread;
+    const int bands = shadingThreads() * kBandsPerThread;
     cutBands(sb, bands);
     sb.job = queueShares(drawSmallShare, &sb, bands, sb.bandFirst, gatherSmall, nullptr);
     uint64_t& planJob = g_raster.planJob[currentPlan()];

@@ -1,15 +1,15 @@
 // The shading threads' pool: workers that wait for a job and run shares of
 // it beside the thread that sent it, which returns when every share is done,
 // or that draw the batches of small triangles queued while that thread goes
-// on with the next primitives. A job is one primitive or pass, so a worker
-// spins a short while for the next before it sleeps.
+// on with the next primitives. A thread with nothing to run sleeps: it spins
+// only a few microseconds for the next job or the share it waits for, since
+// spinning longer costs more processor time than the wake-up it saves.
 #include "platform/gfx/gfxThreads.h"
 
 #include "platform/gfx/gfxInternal.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <sched.h>
 #include <memory>
 #include <thread>
@@ -29,18 +29,24 @@ inline void pause()
 #endif
 }
 
-// Rounds of spinning before a waiting thread sleeps: a frame sends its large
-// primitives close together.
-const int kSpinRounds = 2000;
-// How long a worker spins for the next job before it sleeps, whatever a
-// pause costs on this processor (a few cycles on some, a hundred on
-// others): waking a sleeping thread takes longer than most gaps between the
-// jobs of a frame.
-const auto kWorkerSpin = std::chrono::microseconds(100);
-// How long a thread waits for earlier queued shares to finish before it
-// leaves the rest to the others: a queued batch's shares take longer than a
-// wake-up, and most waits end well within it.
-const auto kQueueSpin = std::chrono::milliseconds(1);
+// Pauses a waiting thread spins before it sleeps (a pause costs from a few
+// cycles to a hundred and more, by processor): enough to catch a job sent
+// or a share finished right behind the last, not more.
+const int kSpinPauses = 64;
+
+// Spins while pending() holds, at most kSpinPauses pauses; whether it still
+// holds.
+template <class Pending>
+bool spinWhile(Pending&& pending)
+{
+    for (int i = 0; i < kSpinPauses; ++i)
+    {
+        if (!pending())
+            return false;
+        pause();
+    }
+    return pending();
+}
 
 // Workers wait for a job, then claim its shares one at a time until none is
 // left; the sender claims shares too. A share is claimed by whoever comes
@@ -104,6 +110,9 @@ struct Pool
     alignas(64) std::atomic<uint32_t> generation{0}; // moves when a job is sent (or at the end)
     alignas(64) std::atomic<uint64_t> slot[kSlots] = {};
     alignas(64) std::atomic<int> finished{0}; // shares of the job run to the end
+    // Moves when any share (of a job sent or queued) is done: what a thread
+    // waiting for other threads' shares sleeps on.
+    alignas(64) std::atomic<uint32_t> progress{0};
     alignas(64) std::atomic<uint64_t> jobNumber{0};
     std::atomic<ShareJob> job{nullptr};
     std::atomic<void*> ctx{nullptr};
@@ -153,26 +162,34 @@ struct Pool
                 return;
             j(base + i, all, thread, c);
             finished.fetch_add(1, std::memory_order_release);
+            shareDone();
         };
         inClaimOrder(thread, threads, n, tryRun);
+    }
+
+    // Tells the threads waiting for other threads' shares that one is done.
+    void shareDone()
+    {
+        progress.fetch_add(1, std::memory_order_release);
+        progress.notify_all();
+    }
+
+    // Sleeps until a share is done after the progress seen was read (at
+    // once where one was already).
+    void waitProgress(uint32_t seen)
+    {
+        if (spinWhile([&] { return progress.load(std::memory_order_acquire) == seen; }))
+            progress.wait(seen, std::memory_order_acquire);
     }
 
     void work(int index, uint32_t seen)
     {
         for (;;)
         {
-            uint32_t now = seen;
-            const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
-            while ((now = generation.load(std::memory_order_acquire)) == seen)
-            {
-                for (int i = 0; i < 16 && generation.load(std::memory_order_relaxed) == seen; ++i)
-                    pause();
-                if (std::chrono::steady_clock::now() >= until)
-                    break;
-            }
-            while ((now = generation.load(std::memory_order_acquire)) == seen)
-                generation.wait(seen, std::memory_order_acquire);
-            seen = now;
+            if (spinWhile([&] { return generation.load(std::memory_order_acquire) == seen; }))
+                while (generation.load(std::memory_order_acquire) == seen)
+                    generation.wait(seen, std::memory_order_acquire);
+            seen = generation.load(std::memory_order_acquire);
             if (stop.load(std::memory_order_relaxed))
                 return;
             runQueued(index, kAllQueued);
@@ -232,16 +249,14 @@ struct Pool
     }
 
     // Runs the shares of queued jobs up to job last as they may start, this
-    // thread's own part of each first, until none of those is left open, or
-    // until it has waited kQueueSpin for earlier shares to finish: a thread
-    // the system has set aside would otherwise have the others spin for it
-    // (the sender runs what is left when it waits for the queue).
+    // thread's own part of each first, until none of those is left open. A
+    // thread whose open shares wait for earlier shares that others run
+    // sleeps until a share is done.
     void runQueued(int thread, uint64_t last)
     {
-        int idle = 0;
-        std::chrono::steady_clock::time_point since;
         for (;;)
         {
+            const uint32_t seen = progress.load(std::memory_order_acquire);
             const uint64_t head = queueHead.load(std::memory_order_acquire);
             const uint64_t tail = std::min(queueTail.load(std::memory_order_acquire), last + 1);
             bool open = false, ran = false;
@@ -264,27 +279,15 @@ struct Pool
                     q.job.load(std::memory_order_relaxed)(i, m, thread, q.ctx.load(std::memory_order_relaxed));
                     q.state[i].store(mine | kDone, std::memory_order_release);
                     q.left.fetch_sub(1, std::memory_order_acq_rel);
+                    shareDone();
                     ran = true;
                 };
                 inClaimOrder(thread, threads, m, tryRun);
             }
             if (!open)
                 return;
-            if (ran)
-            {
-                idle = 0;
-                continue;
-            }
-            // The clock now and then only.
-            if ((++idle & 63) == 0)
-            {
-                const auto now = std::chrono::steady_clock::now();
-                if (idle == 64)
-                    since = now;
-                else if (now - since >= kQueueSpin)
-                    return;
-            }
-            pause();
+            if (!ran)
+                waitProgress(seen);
         }
     }
 
@@ -301,21 +304,20 @@ struct Pool
     // Runs and waits for every queued job up to job last.
     void finishQueued(uint64_t last)
     {
-        retire();
-        while (queueHead.load(std::memory_order_relaxed) <= last &&
-               queueHead.load(std::memory_order_relaxed) < queueTail.load(std::memory_order_relaxed))
-        {
-            runQueued(0, last);
-            for (int i = 0; i < kSpinRounds * 16; ++i)
-            {
-                retire();
-                const uint64_t head = queueHead.load(std::memory_order_relaxed);
-                if (head > last || head == queueTail.load(std::memory_order_relaxed))
-                    return;
-                pause();
-            }
-            std::this_thread::yield();
+        const auto finished = [&] {
             retire();
+            const uint64_t head = queueHead.load(std::memory_order_relaxed);
+            return head > last || head == queueTail.load(std::memory_order_relaxed);
+        };
+        if (finished())
+            return;
+        runQueued(0, last);
+        for (;;)
+        {
+            const uint32_t seen = progress.load(std::memory_order_acquire);
+            if (finished())
+                return;
+            waitProgress(seen);
         }
     }
 
@@ -363,10 +365,13 @@ struct Pool
             const int m = std::min(kSlots, n - base);
             send(j, c, base, m, n);
             runClaimed(0);
-            for (int i = 0; i < kSpinRounds * 16 && finished.load(std::memory_order_acquire) != m; ++i)
-                pause();
-            while (finished.load(std::memory_order_acquire) != m)
-                std::this_thread::yield();
+            for (;;)
+            {
+                const uint32_t seen = progress.load(std::memory_order_acquire);
+                if (finished.load(std::memory_order_acquire) == m)
+                    break;
+                waitProgress(seen);
+            }
         }
     }
 };
