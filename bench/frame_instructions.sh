@@ -4,6 +4,9 @@
 #
 #   bench/frame_instructions.sh [-b BUILD] [-f FRAMES] [-s FIRST-LAST] [-k DIR] LEVEL...
 #
+#   LEVEL      a folder name under levels\ (pond, orchard...), or "title" for a
+#              run with no level named (the start-up pictures, then the first
+#              level of the table)
 #   -b BUILD   the build folder with main/game and disc/ (default build-release,
 #              configured with -DCMAKE_BUILD_TYPE=Release)
 #   -f FRAMES  frames to run (default 40)
@@ -33,7 +36,7 @@ while getopts "b:f:s:k:" o; do
     esac
 done
 shift $((OPTIND - 1))
-[ $# -gt 0 ] || { sed -n "4,17p" "$0"; exit 2; }
+[ $# -gt 0 ] || { sed -n "4,21p" "$0"; exit 2; }
 command -v valgrind >/dev/null || { echo "valgrind is missing (apt-get install valgrind)" >&2; exit 1; }
 game=$build/main/game
 [ -x "$game" ] && [ -d "$build/disc" ] || { echo "$game or $build/disc is missing: build the targets game and demo_disc" >&2; exit 1; }
@@ -43,10 +46,12 @@ s1=${steady#*-}
 printf '%-14s %9s %10s %9s %6s %9s %6s\n' level frame1 "mean$s0-$s1" max at "max>1" at
 for level in "$@"; do
     out=$(mktemp -d)
+    where=()
+    [ "$level" = title ] || where=("levels\\$level")
     # Names written out in full in every dump, so each reads on its own.
     valgrind --tool=callgrind --collect-atstart=no ${keep:+--compress-strings=no} --toggle-collect='engineFrame(eApplication*)' \
         --dump-after='engineFrame(eApplication*)' --callgrind-out-file="$out/cg.out" \
-        "$game" -disc="$build/disc" -frames="$frames" -gfxthreads=1 "levels\\$level" \
+        "$game" -disc="$build/disc" -frames="$frames" -gfxthreads=1 ${where[@]+"${where[@]}"} \
         >"$out/log" 2>&1 || { echo "$level: the run failed, see $out/log" >&2; continue; }
     # One dump a frame, numbered from 1 in the order the frames ran.
     for f in "$out"/cg.out.[0-9]*; do
