@@ -18,7 +18,6 @@
 #include "engine/script/actor/Actor.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 E_TYPE_IMPL(eFollowLeader, Gadget, 0x05011107, TYPE_CLASS, &eFollowLeader::handler, nullptr, 0)
@@ -319,7 +318,7 @@ void eFollowLeader::begin(Actor* a, State* s)
         if (!secondTracker)
         {
             if (!skipTrackerCheck)
-                std::printf("\x1b[31mWARNING: 2nd tracker not found. (%s)\x1b[0m\n", name.c_str());
+                logStream() << ered << "WARNING: 2nd tracker not found. (" << name.c_str() << ")" << enormal << "\n";
             secondTracker = a;
         }
         secondFollower = static_cast<eFollowLeader*>(secondTracker->findGadget(&eFollowLeader::_TypeInfo));
@@ -826,8 +825,8 @@ int eFollowLeader::trackerGoto(eTransform* node, bool slow)
     if (slow)
     {
         const ePoint3 p = node->getPos();
-        std::printf("%s: trackerGoto at (%g, %g, %g) to %s\n", actor->getName().c_str(), double(p.x), double(p.y),
-                    double(p.z), node->getName().c_str());
+        logStream() << actor->getName().c_str() << ": trackerGoto at (" << p.x << ", " << p.y << ", " << p.z
+                    << ") to " << node->getName().c_str() << "\n";
     }
     target.pos = node->getPos();
     target.rot = node->getRot();
