@@ -207,8 +207,8 @@ TEST(UITitleMenu, UnderButtonControlAAndBAcceptAndCancel)
 // Frame 100 (title_level_frame.png): A pressed "start" at frame 62; the menu
 // and the cursor faded out and the game changed to the show-jumping course,
 // seen from beside the first obstacle under the hint naming the keys, the
-// stopwatch at 00:00.00 at the top right and the computer rider standing at
-// the right. Two runs give the same frames.
+// stopwatch at 00:00.00 at the right below the hint, clear of it, and the
+// computer rider standing at the right. Two runs give the same frames.
 TEST(UITitleMenuDemo, ThePointerPicksOptionsThenStartAndTheMenuLeadsToTheJumpingCourse)
 {
     const std::string pads = "-pads='" + sourceDir() + "/tests/engine/ui/data/title_menu.pads'";
