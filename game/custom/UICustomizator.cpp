@@ -4,6 +4,7 @@
 #include "engine/core/Cloner.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "engine/core/Property.h"
 #include "engine/core/Random.h"
@@ -234,7 +235,23 @@ bool eUICustomizator::isClothAvailable(int uid)
     const int r = ruleOf(i);
     if (r == 0)
         return true;
-    return int(theGame.getPersistentFloat(rules[r].floatIndex)) >= rules[r].level;
+    return unlockProgress(rules[r].floatIndex) >= rules[r].level;
+}
+
+int eUICustomizator::unlockProgress(int floatIndex)
+{
+    // The save keeps the float as it was written: a damaged or hand-edited
+    // one may hold a value no integer can, which saturates (NaN: locked).
+    const float f = theGame.getPersistentFloat(floatIndex);
+    if (!(f > -2147483648.0f && f < 2147483648.0f))
+    {
+        if (!badFloatReported)
+            warningf("WARNING: eUICustomizator: persistent float %d holds %g, out of the range of a count; it "
+                     "counts as %d.\n",
+                     floatIndex, double(f), eFloatToInt(f));
+        badFloatReported = true;
+    }
+    return eFloatToInt(f);
 }
 
 // --- Cells -------------------------------------------------------------------------------------------
@@ -635,7 +652,7 @@ void eUICustomizator::showStarsOnButton(int cell)
         return;
     const int r = ruleOf(c);
     const UnlockRule& rule = rules[r];
-    const int v = int(theGame.getPersistentFloat(rule.floatIndex));
+    const int v = unlockProgress(rule.floatIndex);
     const bool locked = v < rule.level;
     if (rule.floatIndex == kQuizFloat || rule.floatIndex == kGameFloat)
     {

@@ -108,6 +108,9 @@ public:
     // The rule an item follows: its index, ALWAYS for one outside the table
     // (reported once).
     int ruleOf(int clothIndex);
+    // The player's progress in a persistent float, as a count for the unlock
+    // rules; a value beyond the integers saturates, with a warning.
+    int unlockProgress(int floatIndex);
     // The uid item state k holds for the selected element.
     int itemUid(int k) const;
 
@@ -161,6 +164,7 @@ private:
     void renderPreview(eCamera* camera);
     bool tooManyCloths = false;
     bool badRuleReported = false;
+    bool badFloatReported = false;
 };
 
 extern unsigned int eUICustomizator_ClassID;

@@ -29,6 +29,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIXrefNode.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -280,6 +281,40 @@ TEST_F(ElementScreen, UnlockRulesReadThePlayersFloats)
         EXPECT_EQ(available, c.available) << "rule " << c.rule << " at " << c.value;
     }
     EXPECT_FALSE(screen->isClothAvailable(4242));
+}
+
+// A damaged or hand-edited save may hold a progress float no integer can:
+// it saturates (far above unlocks, NaN and far below lock), with one warning.
+TEST_F(ElementScreen, ProgressBeyondTheIntegersSaturates)
+{
+    open({2, 12, 3, 1, 3});
+    ASSERT_NE(screen, nullptr);
+    setRule(103, 2);
+    struct Case
+    {
+        float value;
+        bool available;
+    } cases[] = {
+        {3.0e9f, true},     {1.0e30f, true}, {INFINITY, true}, {NAN, false}, {-3.0e9f, false},
+        {-INFINITY, false}, {2.0f, true},
+    };
+    std::string printed;
+    for (const Case& c : cases)
+    {
+        theGame.setPersistentFloat(161, c.value);
+        bool available = !c.available;
+        printed += printedBy([&] { available = screen->isClothAvailable(103); });
+        EXPECT_EQ(available, c.available) << c.value;
+    }
+    EXPECT_NE(printed.find("persistent float 161 holds 3e+09"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("WARNING", printed.find("WARNING") + 1), std::string::npos) << "reported once";
+
+    // The badge of a cell reads the same count.
+    setRule(100, 2);
+    theGame.setPersistentFloat(161, 1.0e30f);
+    theUICustomizatorMedia.load();
+    printedBy([&] { screen->showStarsOnButton(0); });
+    EXPECT_EQ(std::string(face(0)->getTooltip().c_str()), "");
 }
 
 TEST_F(ElementScreen, LockedItemsShowTheirBadgeAndTooltip)
