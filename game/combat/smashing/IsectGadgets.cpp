@@ -39,6 +39,22 @@ void sendDestroy(eNode* notifier, eNode* node)
     notifier->send(node, &m);
 }
 
+// Runs the base test of one node and tells whether that node was hit. The
+// query's hit flag is cleared once per collider, and one collider may be a
+// group of several meshes: read as it stands, the flag would still be set
+// from an earlier mesh of the group and every later one would be destroyed
+// too. The flag is kept for the collider as a whole.
+template <class Test>
+bool hitAlone(unsigned char& contact, int& result, Test test)
+{
+    const unsigned char before = contact;
+    contact = 0;
+    result = test();
+    const bool hit = contact != 0;
+    contact = before || hit;
+    return hit;
+}
+
 // The shape node's placement: its nearest transform above, whose world
 // scale counts by its size (a mirrored parent has a negative one).
 struct ShapePlacement
@@ -64,15 +80,15 @@ public:
     {
         if (!destroyable(mesh))
             return FINISHED;
-        const int r = eCylinderIsectAction::isectMesh(mesh);
-        if (contact)
+        int r = 0;
+        if (hitAlone(contact, r, [&] { return eCylinderIsectAction::isectMesh(mesh); }))
             sendDestroy(notifier, mesh);
         return r;
     }
     int isectCylNode(eCylNode* node) override
     {
-        const int r = eCylinderIsectAction::isectCylNode(node);
-        if (contact && destroyable(node))
+        int r = 0;
+        if (hitAlone(contact, r, [&] { return eCylinderIsectAction::isectCylNode(node); }) && destroyable(node))
             sendDestroy(notifier, node);
         return r;
     }
@@ -91,15 +107,15 @@ public:
     {
         if (onlyDestroyable && !destroyable(mesh))
             return FINISHED;
-        const int r = eSphereIsectAction::isectMesh(mesh);
-        if (contact)
+        int r = 0;
+        if (hitAlone(contact, r, [&] { return eSphereIsectAction::isectMesh(mesh); }))
             sendDestroy(notifier, mesh);
         return r;
     }
     int isectCylNode(eCylNode* node) override
     {
-        const int r = eSphereIsectAction::isectCylNode(node);
-        if (contact && destroyable(node))
+        int r = 0;
+        if (hitAlone(contact, r, [&] { return eSphereIsectAction::isectCylNode(node); }) && destroyable(node))
             sendDestroy(notifier, node);
         return r;
     }

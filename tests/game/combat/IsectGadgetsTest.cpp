@@ -219,3 +219,50 @@ TEST(IsectGadgets, WhatIsDestroyed)
         w.smasher->gadgets.empty();
     }
 }
+
+// One collider may be a group of several meshes under one box: only the
+// meshes the shape hits are destroyed, however many of the group's meshes
+// come after a hit one.
+TEST(IsectGadgets, AGroupedColliderLosesOnlyTheMeshesHit)
+{
+    for (bool sphere : {false, true})
+    {
+        SmashWorld w;
+        eGroup* group = new eGroup(eString("potShelf"), w.scene.get());
+        eMaterial* clay = new eMaterial();
+        clay->physicProp.surface |= kDestroyableMaterial;
+        // In the group's order: a pot in the shape's way, one beside it, a
+        // second one in the way, one more beside it.
+        const float xs[] = {15.0f, 90.0f, 12.0f, -90.0f};
+        Pot* pots[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            pots[i] = new Pot("shelfPot", group);
+            meshOf(pots[i],
+                   triangles({ePoint3(xs[i], -60.0f, -5.0f), ePoint3(xs[i], -40.0f, -5.0f),
+                              ePoint3(xs[i], -50.0f, 25.0f)}),
+                   clay);
+        }
+        group->setNoCollisionFlags(eNode::COLLIDE_ALL);
+        new eALBox(group, eBox3(ePoint3(-100.0f, -70.0f, -10.0f), ePoint3(100.0f, -30.0f, 30.0f)));
+        w.box();
+        Gadget* g;
+        if (sphere)
+        {
+            w.sphere(20.0f);
+            g = w.gadget<eSphereIsectGadget>("sph");
+        }
+        else
+        {
+            w.cylinder(20.0f, 20.0f);
+            g = w.gadget<eCylinderIsectGadget>("cyl");
+        }
+        g->begin(w.smasher.get(), nullptr);
+        eMsg isect(eString("isectAll"));
+        EXPECT_EQ(g->vhandler(&isect), 1);
+        const int want[] = {1, 0, 1, 0};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(pots[i]->destroyed, want[i]) << (sphere ? "sphere, pot " : "cylinder, pot ") << i;
+        w.smasher->gadgets.empty();
+    }
+}
