@@ -1,6 +1,8 @@
 #include "engine/core/EulerAngles.h"
 
 #include "engine/core/Matrix.h"
+#include "engine/core/Point.h"
+#include "engine/core/Quat.h"
 
 #include <cmath>
 
@@ -58,4 +60,11 @@ void eEulerAngles::fromMatrix(const eMatrix4& mat)
         x = z;
         z = t;
     }
+}
+
+ePoint3 computeEulerRPY(const eQuat& q)
+{
+    eEulerAngles e(0x61);
+    e.fromMatrix(eMatrix4(q));
+    return ePoint3(e.x, e.y, e.z);
 }

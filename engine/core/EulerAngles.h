@@ -5,6 +5,8 @@
 #pragma once
 
 class eMatrix4;
+class ePoint3;
+class eQuat;
 
 class eEulerAngles
 {
@@ -19,3 +21,9 @@ public:
     // for the axis order already in `order`.
     void fromMatrix(const eMatrix4& m);
 };
+
+// The angles about y (roll), x (pitch) and z (yaw) of q's matrix, each
+// negated (the order word 0x61): the world is z-up with -y forward. q is
+// the rotation Qy(-roll) (x) Qx(-pitch) (x) Qz(-yaw); at a pitch of +-90
+// degrees yaw is 0 and the roll takes roll +- yaw.
+ePoint3 computeEulerRPY(const eQuat& q);

@@ -503,11 +503,7 @@ int eBasePhysics::rotationSubSteps(float h)
 
 ePoint3 eBasePhysics::computeEulerRPY(const eQuat& q)
 {
-    // The angles about y (roll), x (pitch) and z (yaw) of q's matrix, in
-    // that order, each negated: the riding code's conversion.
-    eEulerAngles e(0x61);
-    e.fromMatrix(eMatrix4(q));
-    return ePoint3(e.x, e.y, e.z);
+    return ::computeEulerRPY(q);
 }
 
 eQuat eBasePhysics::integrateRotation(const eQuat&, const eQuat& target)

@@ -1,4 +1,5 @@
 #include "engine/core/Box.h"
+#include "engine/core/EulerAngles.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Matrix.h"
 #include "engine/core/Quat.h"
@@ -177,6 +178,86 @@ TEST(Math, ProductsAgreeBetweenQuaternionsAndMatrices)
     m.multiply(r, t);
     m.xform43(q, ePoint3(1, 0, 0));
     expectNear(q, ePoint3(0, -11, 0));
+}
+
+// The matrix of a quarter turn about each axis, row by row (row vectors:
+// a point is turned by p * M).
+TEST(Math, MatrixOfAQuaternion)
+{
+    struct Row
+    {
+        eQuat q;
+        float m[9];
+    };
+    const float h = kHalfRoot2;
+    const Row rows[] = {
+        {eQuat(0, 0, 0, 1), {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {eQuat(h, 0, 0, h), {1, 0, 0, 0, 0, -1, 0, 1, 0}},
+        {eQuat(0, h, 0, h), {0, 0, 1, 0, 1, 0, -1, 0, 0}},
+        {eQuat(0, 0, h, h), {0, -1, 0, 1, 0, 0, 0, 0, 1}},
+        {eQuat(0.5f, 0.5f, 0.5f, 0.5f), {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+    };
+    for (const Row& r : rows)
+    {
+        const eMatrix4 m(r.q);
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(m[4 * i + j], r.m[3 * i + j], kEps) << r.q << " row " << i << " column " << j;
+            EXPECT_EQ(m[4 * i + 3], 0.0f);
+            EXPECT_EQ(m[12 + i], 0.0f);
+        }
+        EXPECT_EQ(m[15], 1.0f);
+    }
+}
+
+// Roll, pitch and yaw of a rotation: the angles about y, x and z of its
+// matrix (order word 0x61), each negated, so that Qy(-roll) (x) Qx(-pitch)
+// (x) Qz(-yaw) gives them back; at a pitch of +-90 degrees yaw reads 0 and
+// the roll carries roll +- yaw.
+TEST(Math, EulerAnglesOfRotations)
+{
+    auto about = [](int axis, float a) {
+        ePoint3 v(0.0f);
+        (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = std::sin(a / 2.0f);
+        return eQuat(v.x, v.y, v.z, std::cos(a / 2.0f));
+    };
+    auto made = [&](float roll, float pitch, float yaw) {
+        return about(1, -roll) * about(0, -pitch) * about(2, -yaw);
+    };
+    const float quarter = 1.57079633f;
+    struct Row
+    {
+        const char* what;
+        eQuat q;
+        ePoint3 angles;
+    };
+    const Row rows[] = {
+        {"identity", eQuat::identityQuat, ePoint3(0.0f)},
+        {"0.3 about z", about(2, 0.3f), ePoint3(0.0f, 0.0f, -0.3f)},
+        {"0.3 about y", about(1, 0.3f), ePoint3(-0.3f, 0.0f, 0.0f)},
+        {"0.3 about x", about(0, 0.3f), ePoint3(0.0f, -0.3f, 0.0f)},
+        {"all three", made(0.3f, 0.2f, -0.5f), ePoint3(0.3f, 0.2f, -0.5f)},
+        {"large angles", made(-1.0f, 0.7f, 2.5f), ePoint3(-1.0f, 0.7f, 2.5f)},
+        {"steep pitch", made(0.1f, -1.2f, -3.0f), ePoint3(0.1f, -1.2f, -3.0f)},
+        {"pitch +90", made(0.3f, quarter, 0.4f), ePoint3(0.7f, quarter, 0.0f)},
+        {"pitch +90, yaw only", made(0.0f, quarter, 0.4f), ePoint3(0.4f, quarter, 0.0f)},
+        {"pitch -90", made(0.3f, -quarter, 0.4f), ePoint3(-0.1f, -quarter, 0.0f)},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        const ePoint3 a = computeEulerRPY(r.q);
+        expectNear(a, r.angles, 1e-4f);
+        eEulerAngles e(0x61);
+        e.fromMatrix(eMatrix4(r.q));
+        EXPECT_EQ(e.x, a.x);
+        EXPECT_EQ(e.y, a.y);
+        EXPECT_EQ(e.z, a.z);
+    }
+    // The identity's angles are all -0 (the parity negates +0).
+    const ePoint3 zero = computeEulerRPY(eQuat::identityQuat);
+    EXPECT_TRUE(std::signbit(zero.x) && std::signbit(zero.y) && std::signbit(zero.z));
 }
 
 TEST(Math, Slerp)

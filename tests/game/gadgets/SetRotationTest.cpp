@@ -189,6 +189,77 @@ TEST(RollCtrl, SpringSkipsAZeroStep)
     EXPECT_FALSE(same(g->_rotCtrl->extraRot, eQuat::identityQuat));
 }
 
+// The acceleration mode's spring, step by step at a step of one frame: the
+// actor moves forward at 10, then takes a sideways push of 2 and keeps its
+// new velocity. The push splits into a part along the velocity (T, which
+// pitches the body) and the rest (N, which rolls it), both read in the
+// actor's own axes; the spring pulls back toward the wanted rotation of the
+// previous step. Hand-computed (h = 1):
+//   step 1: a = (0, -10, 0) = T, N = 0, lon = -|T| sign(Tl.y) = 10 -> 1:
+//           pitchVel = 0.015 x 1 = 0.015.
+//   step 2: a = (2, 0, 0), T = (8, -40, 0) / 104, N = (200 - 8, 40, 0) / 104,
+//           lon = |T| = 4 / sqrt(104); rollVel = 0.5 x 0.0015 x N.x,
+//           pitchVel += 0.015 lon - pitch / 10 - 0.4 pitchVel.
+//   step 3: a = 0: only the pull back toward the wanted rotation.
+// Turned a quarter (x to -y), the forward run lies along the actor's x: it
+// neither pitches nor rolls the body at first, and the push reads as one
+// from behind that rolls it the other way.
+TEST(RollCtrl, SpringStepsByHand)
+{
+    struct Step
+    {
+        float rollVel, roll, pitchVel, pitch;
+    };
+    struct Run
+    {
+        const char* what;
+        float turn; // degrees about z
+        Step steps[3];
+    };
+    const Run runs[] = {
+        {"unturned",
+         0.0f,
+         {{0.0f, 0.0f, 0.015f, 0.015f},
+          {0.00144231f, 0.00144231f, 0.01338348f, 0.02838348f},
+          {0.00108173f, 0.00252404f, 0.00519174f, 0.03357523f}}},
+        {"quarter turn",
+         90.0f,
+         {{0.0f, 0.0f, 0.0f, 0.0f},
+          {-0.00028846f, -0.00028846f, -0.00588348f, -0.00588348f},
+          {-0.00021635f, -0.00050481f, -0.00294174f, -0.00882523f}}},
+    };
+    const ePoint3 velocities[3] = {ePoint3(0.0f, -10.0f, 0.0f), ePoint3(2.0f, -10.0f, 0.0f),
+                                   ePoint3(2.0f, -10.0f, 0.0f)};
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.what);
+        GadgetWorld w(std::string(kCart) + "  prop roll.useVelocityInCalcul = true\n", false);
+        withBox(w);
+        eRollCtrl* g = w.gadget<eRollCtrl>();
+        eRefMsg body("setTransform", w.head);
+        eRollCtrl::handler(g, &body);
+        w.actor->worldSRP.rotation = about(ePoint3(0.0f, 0.0f, 1.0f), run.turn);
+        w.scene->getAnimate()->setDelta(1.0f);
+        for (int i = 0; i < 3; ++i)
+        {
+            w.actor->velocity[0] = velocities[i].x;
+            w.actor->velocity[1] = velocities[i].y;
+            w.actor->velocity[2] = velocities[i].z;
+            g->update(nullptr);
+            const Step& s = run.steps[i];
+            EXPECT_NEAR(g->_rollVel, s.rollVel, 1e-7f) << "step " << i + 1;
+            EXPECT_NEAR(g->_roll, s.roll, 1e-7f) << "step " << i + 1;
+            EXPECT_NEAR(g->_pitchVel, s.pitchVel, 1e-7f) << "step " << i + 1;
+            EXPECT_NEAR(g->_pitch, s.pitch, 1e-7f) << "step " << i + 1;
+            // The body is set straight to the spring's pose, not blended.
+            EXPECT_EQ(g->_rotCtrl->interpolationFactor, 1.0f);
+            const eQuat want = eQuat(0.0f, -std::sin(s.roll / 2.0f), 0.0f, std::cos(s.roll / 2.0f)) *
+                               eQuat(-std::sin(s.pitch / 2.0f), 0.0f, 0.0f, std::cos(s.pitch / 2.0f));
+            EXPECT_LT(degreesBetween(g->_rotCtrl->extraRot, want), 1e-3f) << g->_rotCtrl->extraRot << " vs " << want;
+        }
+    }
+}
+
 // The roll gadget needs the actor's contact history.
 TEST(RollCtrl, NeedsHistory)
 {
