@@ -324,6 +324,32 @@ void eThrowableObject::throwObject(float power)
     if (!thrower || !actor)
         return;
     const bool single = theMPGame.numPlayers <= 1 && theMPGame.activeViewport == eMPGame::SPLIT_SCREEN;
+    leaveThrowersHand();
+    ePoint3 v = throwDirection(single);
+    aimed = false;
+    // The gravity the launch is computed for: a landing at 45 degrees may
+    // change the factor itself, after the launch has been aimed.
+    const float g = gravityFactor;
+    if (enableAutotargetingAtStart)
+    {
+        if (single)
+            aimAtEggTarget(v, power, g);
+        else if (continueTargeting)
+            aimAtPlayerAhead(v, power, g);
+        else
+            turnToPlayerInSight(v, power);
+    }
+    if (!aimed)
+        v = eSafeNormalize(v);
+    launchSpeed(v, power, g);
+    if (aimToLeader)
+        aimAtLeader(v, power, g);
+    velocity = v;
+    initialConditions();
+}
+
+void eThrowableObject::leaveThrowersHand()
+{
     throwRotation = thrower->worldSRP.rotation;
     rollEnergy = 1.0f;
     if (!enableRotation)
@@ -344,8 +370,10 @@ void eThrowableObject::throwObject(float power)
     actor->enableSRPInheritance(false);
     active = true;
     bobbing = inWater = false;
+}
 
-    // Direction.
+ePoint3 eThrowableObject::throwDirection(bool single)
+{
     ePoint3 v;
     if (enableDirRandomRot)
     {
@@ -381,176 +409,169 @@ void eThrowableObject::throwObject(float power)
         v.z = 0.3f;
         v = eSafeNormalize(v);
     }
+    return v;
+}
 
-    aimed = false;
-    const float g = gravityFactor;
-    if (enableAutotargetingAtStart)
+void eThrowableObject::aimAtEggTarget(ePoint3& v, float power, float g)
+{
+    continueTargeting = false;
+    if (!aimTarget)
     {
-        if (single)
+        v = eSafeNormalize(throwRotation * baseThrowVector) * power;
+        inheritThrowerVelocity = true;
+        return;
+    }
+    inheritThrowerVelocity = false;
+    aimed = true;
+    const ePoint3 d = aimTarget->getTargetPos() - throwStartPosition;
+    const float s = power > 1.0f ? power : 1.0f;
+    const float L = length2D(d);
+    if (L > 0.1f)
+    {
+        const float T = L / s;
+        v = ePoint3(d.x / T, d.y / T, d.z * s / L + g * L / (2.0f * s));
+    }
+    else
+        v = eSafeNormalize(d) * std::sqrt(2.0f * g * std::fabs(d.z));
+    if (length2D(v) > 0.001f)
+        throwRotation = buildFullQuatFromHeadingVec3D(v);
+    setActorRot(throwRotation);
+}
+
+void eThrowableObject::aimAtPlayerAhead(ePoint3& v, float power, float g)
+{
+    for (int i = 0; i < theMPGame.numViewports; ++i)
+    {
+        Actor* H = theMPGame.getPlayer(i);
+        if (!H || H == thrower || !H->isEnabled())
+            continue;
+        homingStopped = false;
+        ePoint3 d = H->localSRP.position - throwStartPosition;
+        const ePoint3 f = thrower->worldSRP.rotation * ePoint3(0.0f, -1.0f, 0.0f);
+        if (dot(f, eSafeNormalize(d)) > 0.5f && len(d) < 6000.0f)
         {
-            continueTargeting = false;
-            if (aimTarget)
+            aimed = true;
+            inheritThrowerVelocity = false;
+            homingTarget = H;
+            const float delta = eScene::current() ? eScene::current()->anim.getDelta() : 0.0f;
+            const ePoint3 u =
+                delta != 0.0f ? (H->worldSRP.position - H->prevWorldSRP.position) * (1.0f / delta) : ePoint3(0.0f);
+            d = H->worldSRP.position + u * 5.0f - throwStartPosition;
+            const float L = length2D(d);
+            if (L > 0.1f)
+                v = ePoint3(d.x / 5.0f, d.y / 5.0f, d.z / 5.0f + 2.5f * g);
+            else
+                v = eSafeNormalize(d) * std::sqrt(2.0f * g * std::fabs(d.z));
+            if (length2D(v) > 0.001f)
             {
-                inheritThrowerVelocity = false;
-                aimed = true;
-                const ePoint3 d = aimTarget->getTargetPos() - throwStartPosition;
-                const float s = power > 1.0f ? power : 1.0f;
-                const float L = length2D(d);
-                if (L > 0.1f)
-                {
-                    const float T = L / s;
-                    v = ePoint3(d.x / T, d.y / T, d.z * s / L + g * L / (2.0f * s));
-                }
-                else
-                    v = eSafeNormalize(d) * std::sqrt(2.0f * g * std::fabs(d.z));
-                if (length2D(v) > 0.001f)
-                    throwRotation = buildFullQuatFromHeadingVec3D(v);
+                throwRotation = buildFullQuatFromHeadingVec3D(v);
                 setActorRot(throwRotation);
             }
-            else
-            {
-                v = eSafeNormalize(throwRotation * baseThrowVector) * power;
-                inheritThrowerVelocity = true;
-            }
+            std::printf("\x1b[34m%f   %f\x1b[0m\n", double(L), double(L / 5.0f));
+            return;
         }
-        else if (continueTargeting)
-        {
-            for (int i = 0; i < theMPGame.numViewports; ++i)
-            {
-                Actor* H = theMPGame.getPlayer(i);
-                if (!H || H == thrower || !H->isEnabled())
-                    continue;
-                homingStopped = false;
-                ePoint3 d = H->localSRP.position - throwStartPosition;
-                const ePoint3 f = thrower->worldSRP.rotation * ePoint3(0.0f, -1.0f, 0.0f);
-                if (dot(f, eSafeNormalize(d)) > 0.5f && len(d) < 6000.0f)
-                {
-                    aimed = true;
-                    inheritThrowerVelocity = false;
-                    homingTarget = H;
-                    const float delta = eScene::current() ? eScene::current()->anim.getDelta() : 0.0f;
-                    const ePoint3 u = delta != 0.0f ? (H->worldSRP.position - H->prevWorldSRP.position) * (1.0f / delta)
-                                                    : ePoint3(0.0f);
-                    d = H->worldSRP.position + u * 5.0f - throwStartPosition;
-                    const float L = length2D(d);
-                    if (L > 0.1f)
-                        v = ePoint3(d.x / 5.0f, d.y / 5.0f, d.z / 5.0f + 2.5f * g);
-                    else
-                        v = eSafeNormalize(d) * std::sqrt(2.0f * g * std::fabs(d.z));
-                    if (length2D(v) > 0.001f)
-                    {
-                        throwRotation = buildFullQuatFromHeadingVec3D(v);
-                        setActorRot(throwRotation);
-                    }
-                    std::printf("\x1b[34m%f   %f\x1b[0m\n", double(L), double(L / 5.0f));
-                    break;
-                }
-                v = eSafeNormalize(thrower->worldSRP.rotation * baseThrowVector) * power;
-            }
-        }
-        else
-        {
-            for (int i = 0; i < theMPGame.numViewports; ++i)
-            {
-                Actor* H = theMPGame.getPlayer(i);
-                if (!H || H == thrower || !H->isEnabled())
-                    continue;
-                if (!checkIfActorInCone(thrower, H, autoTargetingRange, nullptr, targetZRange))
-                    continue;
-                const ePoint3 from = thrower->worldSRP.position + ePoint3(0.0f, 0.0f, 64.0f);
-                const ePoint3 to = H->worldSRP.position + ePoint3(0.0f, 0.0f, 64.0f);
-                eClosestDistanceTracer tracer(0x38);
-                const float traced = thrower->getALBox() ? tracer.perform(thrower->getALBox(), from, to) : len(to - from);
-                if (std::fabs(traced - len(to - from)) < 1.0f)
-                {
-                    v = H->worldSRP.position - thrower->worldSRP.position;
-                    v.z = 0.0f;
-                    if (scalePower && powerScaleMaxDist != 0.0f)
-                    {
-                        const float r = len(v) / powerScaleMaxDist;
-                        if (r < 1.0f)
-                            power *= powerScaleFactor * r + (1.0f - powerScaleFactor);
-                    }
-                }
-                break;
-            }
-        }
+        v = eSafeNormalize(thrower->worldSRP.rotation * baseThrowVector) * power;
     }
-    if (!aimed)
-        v = eSafeNormalize(v);
+}
 
-    // Speed.
-    if (calculateVelocityPower)
+void eThrowableObject::turnToPlayerInSight(ePoint3& v, float& power)
+{
+    for (int i = 0; i < theMPGame.numViewports; ++i)
     {
-        const float L = powerL, Z = powerZ;
-        const float c = std::sqrt(std::fmax(0.0f, 1.0f - v.z * v.z));
-        float s;
-        if (c > 1e-6f)
-            s = std::sqrt(g * L * L / (2.0f * c * (L * v.z - Z * c)));
-        else
-            s = std::sqrt(2.0f * g * std::fabs(Z));
-        if (landAt45Angle)
+        Actor* H = theMPGame.getPlayer(i);
+        if (!H || H == thrower || !H->isEnabled())
+            continue;
+        if (!checkIfActorInCone(thrower, H, autoTargetingRange, nullptr, targetZRange))
+            continue;
+        const ePoint3 from = thrower->worldSRP.position + ePoint3(0.0f, 0.0f, 64.0f);
+        const ePoint3 to = H->worldSRP.position + ePoint3(0.0f, 0.0f, 64.0f);
+        eClosestDistanceTracer tracer(0x38);
+        const float traced = thrower->getALBox() ? tracer.perform(thrower->getALBox(), from, to) : len(to - from);
+        if (std::fabs(traced - len(to - from)) < 1.0f)
         {
-            if (L + Z > 0.0f)
+            v = H->worldSRP.position - thrower->worldSRP.position;
+            v.z = 0.0f;
+            if (scalePower && powerScaleMaxDist != 0.0f)
             {
-                const float vh = std::sqrt(g * L * L / (2.0f * (L + Z)));
-                const float T = L / vh;
-                v.x *= vh / c;
-                v.y *= vh / c;
-                v.z = Z / T + g * T / 2.0f;
-            }
-            else
-            {
-                const float T = s / 10.0f;
-                v.x *= 10.0f / c;
-                v.y *= 10.0f / c;
-                v.z = (2.0f * Z + 10.0f * T) / T;
-                gravityFactor = 2.0f * (10.0f * T + Z) / (T * T);
+                const float r = len(v) / powerScaleMaxDist;
+                if (r < 1.0f)
+                    power *= powerScaleFactor * r + (1.0f - powerScaleFactor);
             }
         }
-        else
-            v = v * s;
+        return;
     }
-    else if (!aimed)
-        v = eSafeNormalize(v) * power;
+}
 
-    if (aimToLeader)
+void eThrowableObject::launchSpeed(ePoint3& v, float power, float g)
+{
+    if (!calculateVelocityPower)
     {
-        eGameApplication* app = dynamic_cast<eGameApplication*>(eApplication::_Current);
-        eTransform* leader = app && app->getHero() ? static_cast<eTransform*>(app->getHero())
-                                                   : (eApplication::_Current ? eApplication::_Current->getObserver()
-                                                                             : nullptr);
-        if (leader)
-        {
-            const ePoint3 aim = leader->localSRP.position +
-                                leader->localSRP.rotation * ePoint3(0.0f, 0.0f, heightAimOnLeader);
-            const ePoint3 d = aim - throwStartPosition;
-            v = eSafeNormalize(d);
-            powerZ = d.z;
-            if (length2D(v) > 0.001f)
-                throwRotation = buildFullQuatFromHeadingVec3D(v);
-            setActorRot(throwRotation);
-            powerL = length2D(d);
-            const float c = std::sqrt(std::fmax(0.0f, 1.0f - v.z * v.z));
-            if (setVelocityInAimToLeader)
-                timeToGetTarget = powerL / (power > 1.0f ? power : 1.0f);
-            const float T = timeToGetTarget;
-            if (c > 1e-6f)
-            {
-                const float th = std::atan((powerZ + g * T * T / 2.0f) / powerL);
-                const float vh = powerL / T;
-                v = v * (vh / c);
-                v.z = vh * std::tan(th);
-            }
-            else
-            {
-                powerZ = std::fabs(powerZ);
-                v = v * std::sqrt(2.0f * g * powerZ);
-            }
-        }
+        if (!aimed)
+            v = eSafeNormalize(v) * power;
+        return;
     }
-    velocity = v;
-    initialConditions();
+    const float L = powerL, Z = powerZ;
+    const float c = std::sqrt(std::fmax(0.0f, 1.0f - v.z * v.z));
+    float s;
+    if (c > 1e-6f)
+        s = std::sqrt(g * L * L / (2.0f * c * (L * v.z - Z * c)));
+    else
+        s = std::sqrt(2.0f * g * std::fabs(Z));
+    if (!landAt45Angle)
+    {
+        v = v * s;
+        return;
+    }
+    if (L + Z > 0.0f)
+    {
+        const float vh = std::sqrt(g * L * L / (2.0f * (L + Z)));
+        const float T = L / vh;
+        v.x *= vh / c;
+        v.y *= vh / c;
+        v.z = Z / T + g * T / 2.0f;
+    }
+    else
+    {
+        const float T = s / 10.0f;
+        v.x *= 10.0f / c;
+        v.y *= 10.0f / c;
+        v.z = (2.0f * Z + 10.0f * T) / T;
+        gravityFactor = 2.0f * (10.0f * T + Z) / (T * T);
+    }
+}
+
+void eThrowableObject::aimAtLeader(ePoint3& v, float power, float g)
+{
+    eGameApplication* app = dynamic_cast<eGameApplication*>(eApplication::_Current);
+    eTransform* leader = app && app->getHero()
+                             ? static_cast<eTransform*>(app->getHero())
+                             : (eApplication::_Current ? eApplication::_Current->getObserver() : nullptr);
+    if (!leader)
+        return;
+    const ePoint3 aim = leader->localSRP.position + leader->localSRP.rotation * ePoint3(0.0f, 0.0f, heightAimOnLeader);
+    const ePoint3 d = aim - throwStartPosition;
+    v = eSafeNormalize(d);
+    powerZ = d.z;
+    if (length2D(v) > 0.001f)
+        throwRotation = buildFullQuatFromHeadingVec3D(v);
+    setActorRot(throwRotation);
+    powerL = length2D(d);
+    const float c = std::sqrt(std::fmax(0.0f, 1.0f - v.z * v.z));
+    if (setVelocityInAimToLeader)
+        timeToGetTarget = powerL / (power > 1.0f ? power : 1.0f);
+    const float T = timeToGetTarget;
+    if (c > 1e-6f)
+    {
+        const float th = std::atan((powerZ + g * T * T / 2.0f) / powerL);
+        const float vh = powerL / T;
+        v = v * (vh / c);
+        v.z = vh * std::tan(th);
+    }
+    else
+    {
+        powerZ = std::fabs(powerZ);
+        v = v * std::sqrt(2.0f * g * powerZ);
+    }
 }
 
 void eThrowableObject::initialConditions()

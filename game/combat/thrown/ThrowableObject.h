@@ -105,6 +105,24 @@ public:
     bool homingStopped;
     bool continueTargeting;
 
+private:
+    // The steps of a throw, in order: the object leaves the thrower's hand
+    // (rotation, rolling, no longer carried); the direction (turned at
+    // random or round a circle, the thrower's or the hero's heading, or
+    // away from the hero); aimed at the start (at the egg target alone, at
+    // a player ahead and where he will be, or turned to a player in sight
+    // with the power scaled by his distance); the speed (the power, or
+    // computed to reach a point at powerL and powerZ, landing at 45 degrees
+    // when asked); last, aimed at the leader.
+    void leaveThrowersHand();
+    ePoint3 throwDirection(bool single);
+    void aimAtEggTarget(ePoint3& v, float power, float g);
+    void aimAtPlayerAhead(ePoint3& v, float power, float g);
+    void turnToPlayerInSight(ePoint3& v, float& power);
+    void launchSpeed(ePoint3& v, float power, float g);
+    void aimAtLeader(ePoint3& v, float power, float g);
+
+public:
     // The listeners' and messages' entry points.
     void setThrower(Actor* a) { thrower = a; }
     void setPosition(eNode* transform);
