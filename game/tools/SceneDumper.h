@@ -55,6 +55,12 @@ public:
     bool alBoxInfo = false;           // the id and extents of axis-list boxes
     bool skipProxies = false;         // proxies and their subtrees are left out
     eNode* root = nullptr;            // the tree dumped, searched for environments
+
+private:
+    // The parts of writeNodeInfo that read the dump's options.
+    void writeNameAndBounds(std::ostream& os, eNode* node);
+    void writeTransformInfo(std::ostream& os, eNode* node);
+    void writeLinesBelow(std::ostream& os, eNode* node);
 };
 
 class eSceneDumper : public eSceneDumperBase

@@ -225,43 +225,12 @@ void eSceneDumperBase::dumpActions(std::ostream& os, const char* name, eActionTa
     indent(-8);
 }
 
-void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
+namespace
 {
-    beginLine();
-    const unsigned int f0 = node->flags;
-    os << " \"" << node->getName().c_str() << "\"";
-    if (node->getVisCtrl())
-        os << ", visTrack";
-    if (node->visMask != 0xFFFFFFFFu)
-    {
-        char text[24];
-        std::snprintf(text, sizeof text, ", vis=0x%08X", node->visMask);
-        os << text;
-    }
-    if (eALBox* box = node->getALBox())
-    {
-        os << (box->isAttached() ? ", alBox" : ", alBox-detached");
-        if (alBoxInfo)
-        {
-            os << "-" << box->id << " at ";
-            writePoint(os, ePoint3(box->edges[0].min.value, box->edges[1].min.value, box->edges[2].min.value));
-            writePoint(os, ePoint3(box->edges[0].max.value, box->edges[1].max.value, box->edges[2].max.value));
-        }
-    }
-    if (node->flags & eNode::SPH_DIRTY)
-    {
-        node->recomputeSphBound();
-        node->flags &= ~unsigned(eNode::SPH_DIRTY);
-    }
-    const float radius = node->getSphBound().radius;
-    if (f0 & eNode::NO_VFC)
-        os << ", inhVFC";
-    else if (radius > 100000.0f)
-        os << ", infBS";
-    else if (!(radius >= 0.0f))
-        os << ", invBS";
-    if (node->getRefCount() != 1)
-        os << ", rc = " << node->getRefCount();
+// The draw passes, the geometry's manual pass and box, the sphere when asked
+// for and the alpha.
+void writeDrawInfo(std::ostream& os, eNode* node)
+{
     const unsigned int passes = node->flags & eNode::DRAW_PASSES;
     if (passes != eNode::D1)
     {
@@ -308,31 +277,13 @@ void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
     }
     if (node->getAlpha() != 1.0f)
         os << ", alpha = " << node->getAlpha();
-    if (is(node, eTransform::_TypeInfo))
-    {
-        eTransform* t = static_cast<eTransform*>(node);
-        const eSRP& local = t->localSRP;
-        if (local.scale == 0.0f)
-            os << ", degenerated";
-        if (eCtrl<eSRP>* c = t->getSRPCtrl())
-            os << (c->isAnimated() ? ", xformAnimated" : ", xformCtrl");
-        if (dumpTransformations)
-        {
-            if (local.scale != 1.0f)
-                os << ", scl = " << local.scale;
-            const eQuat& q = local.rotation;
-            if (!(q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f))
-            {
-                os << ", rot = ";
-                writeRotation(os, q);
-            }
-            if (!isBlack(local.position))
-            {
-                os << ", trn = ";
-                writePoint(os, local.position);
-            }
-        }
-    }
+}
+
+// What the node holds: the target of a cross-reference or a proxy, the
+// matrices of a multi-transform, a mesh's modifier and geometry, the
+// children of a group and the trees of a forest.
+void writeContentInfo(std::ostream& os, eNode* node)
+{
     if (is(node, eXRefProxy::_TypeInfo))
         if (eXRefTarget* t = static_cast<eXRefProxy*>(node)->getTarget())
             os << ", target: \"" << t->name.c_str() << "\"";
@@ -369,10 +320,16 @@ void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
         const int n = forest->numTrees();
         os << ", " << n << " tree" << (n == 1 ? "" : "s") << ", height = " << forest->height << ", cylNode = ";
         if (eNode* cyl = forest->getCylNode())
-            os << findRelativeAddrOfNode(forest, cyl).c_str();
+            os << eSceneDumperBase::findRelativeAddrOfNode(forest, cyl).c_str();
         else
             os << "<null>";
     }
+}
+
+// Whether the node updates, is enabled and visible; an environment's fog and
+// a directional light's target or direction.
+void writeStateInfo(std::ostream& os, eNode* node)
+{
     const bool actor = is(node, Actor::_TypeInfo);
     if (node->flags & eNode::UPDATABLE)
         os << ", updatable";
@@ -407,6 +364,12 @@ void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
             writePoint(os, light->direction);
         }
     }
+}
+
+// A pivot's tracks and inheritance, a scene's colours and an actor's script.
+void writePivotSceneAndActor(std::ostream& os, eNode* node)
+{
+    const bool actor = is(node, Actor::_TypeInfo);
     if (is(node, ePivot::_TypeInfo))
     {
         ePivot* pivot = static_cast<ePivot*>(node);
@@ -458,11 +421,98 @@ void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
                 os << ", misc.mesh: \"" << mesh << "\"";
         }
     }
+}
+} // namespace
+
+void eSceneDumperBase::writeNodeInfo(std::ostream& os, eNode* node)
+{
+    beginLine();
+    writeNameAndBounds(os, node);
+    writeDrawInfo(os, node);
+    writeTransformInfo(os, node);
+    writeContentInfo(os, node);
+    writeStateInfo(os, node);
+    writePivotSceneAndActor(os, node);
     if (is(node, eLight::_TypeInfo))
         dumpLightColor(os, static_cast<eLight*>(node));
     endLine();
+    writeLinesBelow(os, node);
+}
 
-    // The lines below the record.
+// The name, the visibility track and mask, the axis-list box, the bounding
+// sphere and the reference count.
+void eSceneDumperBase::writeNameAndBounds(std::ostream& os, eNode* node)
+{
+    const unsigned int f0 = node->flags;
+    os << " \"" << node->getName().c_str() << "\"";
+    if (node->getVisCtrl())
+        os << ", visTrack";
+    if (node->visMask != 0xFFFFFFFFu)
+    {
+        char text[24];
+        std::snprintf(text, sizeof text, ", vis=0x%08X", node->visMask);
+        os << text;
+    }
+    if (eALBox* box = node->getALBox())
+    {
+        os << (box->isAttached() ? ", alBox" : ", alBox-detached");
+        if (alBoxInfo)
+        {
+            os << "-" << box->id << " at ";
+            writePoint(os, ePoint3(box->edges[0].min.value, box->edges[1].min.value, box->edges[2].min.value));
+            writePoint(os, ePoint3(box->edges[0].max.value, box->edges[1].max.value, box->edges[2].max.value));
+        }
+    }
+    if (node->flags & eNode::SPH_DIRTY)
+    {
+        node->recomputeSphBound();
+        node->flags &= ~unsigned(eNode::SPH_DIRTY);
+    }
+    const float radius = node->getSphBound().radius;
+    if (f0 & eNode::NO_VFC)
+        os << ", inhVFC";
+    else if (radius > 100000.0f)
+        os << ", infBS";
+    else if (!(radius >= 0.0f))
+        os << ", invBS";
+    if (node->getRefCount() != 1)
+        os << ", rc = " << node->getRefCount();
+}
+
+// A transform's scale, controller and, when asked for, its placement.
+void eSceneDumperBase::writeTransformInfo(std::ostream& os, eNode* node)
+{
+    if (is(node, eTransform::_TypeInfo))
+    {
+        eTransform* t = static_cast<eTransform*>(node);
+        const eSRP& local = t->localSRP;
+        if (local.scale == 0.0f)
+            os << ", degenerated";
+        if (eCtrl<eSRP>* c = t->getSRPCtrl())
+            os << (c->isAnimated() ? ", xformAnimated" : ", xformCtrl");
+        if (dumpTransformations)
+        {
+            if (local.scale != 1.0f)
+                os << ", scl = " << local.scale;
+            const eQuat& q = local.rotation;
+            if (!(q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f))
+            {
+                os << ", rot = ";
+                writeRotation(os, q);
+            }
+            if (!isBlack(local.position))
+            {
+                os << ", trn = ";
+                writePoint(os, local.position);
+            }
+        }
+    }
+}
+
+// The lines below the record: an environment's lights and fog, the
+// environments of a light, the actions of zones and touch sensors.
+void eSceneDumperBase::writeLinesBelow(std::ostream& os, eNode* node)
+{
     if (is(node, eEnvironment::_TypeInfo))
     {
         eEnvironment* env = static_cast<eEnvironment*>(node);
