@@ -321,14 +321,12 @@ const eBoundarySlot theBoundaryCensus[] = {
     // game/shell
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.getLocalPlayerActor), REG("game/net/NetMgr.cpp")},
     {SLOT("game/input/PadGadget.h", ePadGadget::_NetHooks.convertAvatarToPlayer), REG("game/net/NetMgr.cpp")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.factoryActor), WAITS("the game's actor factory: not built yet (game/gadgets holds the look-at, neck and roll gadgets)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.groupManagerPreUpdate), REG("game/ai/groups/GroupManager.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setHeroParentChild), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.newGameCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.setActivePad), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceDebugCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceGameCamera), REG("game/camera/GameCamera.cpp")},
-    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.stepDebugView), WAITS("views for the debug camera to step through: no camera has any yet (the game camera's debug mode is the '*' key's toggle alone)")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), REG("game/custom/CustomisationAssetManager.cpp")},
@@ -462,16 +460,12 @@ void recordBoundariesBeforeRegistration()
         g_census.atRoot = readSlots();
 }
 
-std::vector<std::string> checkBoundaryCensus()
+std::vector<std::string> checkBoundarySlots(const eBoundarySlot* slots, int count)
 {
     std::vector<std::string> problems;
-    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const eBoundarySlot& s = theBoundaryCensus[i];
-        if (s.value && g_census.loaded && g_census.atRoot && g_census.loaded[i] != g_census.atRoot[i])
-            problems.push_back(std::string(s.slot) + " (" + s.declaredIn +
-                               "): set before registerEngineServices() ran, by a static initialiser; install it "
-                               "from register<Module>Services()");
+        const eBoundarySlot& s = slots[i];
         if (!s.isSet)
             continue;
         const bool set = s.isSet();
@@ -482,5 +476,21 @@ std::vector<std::string> checkBoundaryCensus()
             problems.push_back(std::string(s.slot) + " (" + s.declaredIn + "): listed as waiting for " + s.waitsFor +
                                ", but something installs it");
     }
+    return problems;
+}
+
+std::vector<std::string> checkBoundaryCensus()
+{
+    std::vector<std::string> problems;
+    for (int i = 0; i < theBoundaryCensusCount; ++i)
+    {
+        const eBoundarySlot& s = theBoundaryCensus[i];
+        if (s.value && g_census.loaded && g_census.atRoot && g_census.loaded[i] != g_census.atRoot[i])
+            problems.push_back(std::string(s.slot) + " (" + s.declaredIn +
+                               "): set before registerEngineServices() ran, by a static initialiser; install it "
+                               "from register<Module>Services()");
+    }
+    const std::vector<std::string> state = checkBoundarySlots(theBoundaryCensus, theBoundaryCensusCount);
+    problems.insert(problems.end(), state.begin(), state.end());
     return problems;
 }

@@ -36,3 +36,6 @@ void recordBoundariesBeforeRegistration();
 // installed by registration that is unset, or a waiting slot that is set.
 // Meant to be asked right after registerEngineServices().
 std::vector<std::string> checkBoundaryCensus();
+// The same check of installed and waiting slots over any table of slots
+// (the census's own, or a probe).
+std::vector<std::string> checkBoundarySlots(const eBoundarySlot* slots, int count);

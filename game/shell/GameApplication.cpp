@@ -23,6 +23,7 @@
 #include "engine/script/actor/Actor.h"
 #include "engine/script/actor/ActorKind.h"
 #include "engine/script/classes/Script.h"
+#include "engine/script/codegen/ScriptLoad.h"
 
 #include <cmath>
 #include <cstdio>
@@ -98,16 +99,6 @@ eTransform* firstNaviPointIn(eNode* node)
 eObserver* asObserver(eRefCounter* o)
 {
     return o && o->instanceOf(&eObserver::_TypeInfo) ? static_cast<eObserver*>(o) : nullptr;
-}
-
-eRef<Actor> factoryActor(const eString& path)
-{
-    if (eGameApplication::_Hooks.factoryActor)
-        return eGameApplication::_Hooks.factoryActor(path);
-    eRef<eNode> n = Actor::load(path.c_str());
-    if (n && n->instanceOf(&Actor::_TypeInfo))
-        return eRef<Actor>(static_cast<Actor*>(n.get()));
-    return eRef<Actor>();
 }
 
 eScene* sceneOf(eApplication* app)
@@ -375,8 +366,8 @@ void eGameApplication::onKey(int key, int x, int y)
             _Hooks.forceGameCamera(camera);
         break;
     case '$':
-        if (camera && _Hooks.stepDebugView)
-            _Hooks.stepDebugView(camera, egetKeyToggleCount('*'));
+        // Would step the debug camera's views, but the game camera has
+        // none: its debug mode is the '*' key's toggle alone.
         break;
     case 0x1005:
     case 0x1006:
@@ -403,7 +394,7 @@ eRef<Actor> eGameApplication::uploadChildActor(Actor* actor, const eString& name
     const eString childName = actor->script->getMiscStringProp("childName", eString());
     if (childName.isEmpty())
         return eRef<Actor>();
-    eRef<Actor> child = factoryActor(childName);
+    eRef<Actor> child = factoryActor(childName.c_str());
     if (!child)
         errorf("childName = '%s' specified in actor '%s', but it could not be loaded.", childName.c_str(),
                actor->getFullName().c_str());
@@ -487,7 +478,7 @@ void eGameApplication::loadNextHero(const eString& name, bool camera)
         if (!keepObserver)
             observer = nullptr;
     }
-    hero = factoryActor(name + ".def");
+    hero = factoryActor((name + ".def").c_str());
     if (!hero)
         errorf("%s.def: the hero could not be made.", name.c_str());
     eString heroName("$hero");

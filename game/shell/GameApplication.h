@@ -82,9 +82,6 @@ public:
     // unset.
     struct Hooks
     {
-        // The actor made from a script path (".def"); by default the
-        // script runtime's loader.
-        eRef<Actor> (*factoryActor)(const eString& path) = nullptr;
         // The enemy-group coordinator's pre-update.
         void (*groupManagerPreUpdate)() = nullptr;
         // The hero's parent gadget takes the child; false when the hero
@@ -97,8 +94,6 @@ public:
         void (*setActivePad)(eObserver* camera, int pad) = nullptr;
         void (*forceDebugCamera)(eObserver* camera) = nullptr;
         void (*forceGameCamera)(eObserver* camera) = nullptr;
-        // Steps the debug camera's views; the count picks the view.
-        void (*stepDebugView)(eObserver* camera, int count) = nullptr;
         void (*updateMouseExclusive)(eObserver* camera) = nullptr;
         void (*postQuickSaveLoad)(eObserver* camera) = nullptr;
     };

@@ -1380,11 +1380,7 @@ void eDod2Gamelet::loadCharacterByScript(const eString& name)
     theFactory.setBitMask(2);
     eFS::beginGroup(name.c_str(), theLang.getLangID().c_str(), 0);
     const eString path = characterScriptPath(name.c_str());
-    eRef<Actor> actor;
-    if (eGameApplication::_Hooks.factoryActor)
-        actor = eGameApplication::_Hooks.factoryActor(path);
-    else if (eRef<eNode> n = Actor::load(path.c_str()); n && n->instanceOf(&Actor::_TypeInfo))
-        actor = static_cast<Actor*>(n.get());
+    eRef<Actor> actor = factoryActor(path.c_str());
     if (!actor)
         errorf("%s: the hero could not be made.", path.c_str());
     dprintf("           - character  '%s'...\n", path.c_str());

@@ -5,7 +5,6 @@
 #include "root/Census.h"
 #include "root/Services.h"
 
-#include "game/shell/GameApplication.h"
 #include "engine/scene/Scene.h"
 #include "support/TestSupport.h"
 
@@ -234,18 +233,24 @@ TEST(Census, AfterRegistrationEverySlotIsInstalledOrWaiting)
 TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
 {
     const auto dump = eScene::_Hooks.dumpLine;
-    const auto debugView = eGameApplication::_Hooks.stepDebugView;
     eScene::_Hooks.dumpLine = nullptr;
-    eGameApplication::_Hooks.stepDebugView = [](eObserver*, int) {};
-    const std::vector<std::string> problems = checkBoundaryCensus();
+    std::vector<std::string> problems = checkBoundaryCensus();
     eScene::_Hooks.dumpLine = dump;
-    eGameApplication::_Hooks.stepDebugView = debugView;
-    EXPECT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems.size(), 1u);
     EXPECT_TRUE(joined(problems, "eScene::_Hooks.dumpLine (engine/scene/Scene.h): not installed after registration; "
                                  "game/tools/DumpAction.cpp should install it"));
-    EXPECT_TRUE(
-        joined(problems, "eGameApplication::_Hooks.stepDebugView (game/shell/GameApplication.h): listed as waiting for"));
     EXPECT_TRUE(checkBoundaryCensus().empty());
+
+    // No slot of the census waits with a reader now: a probe table lists an
+    // installed slot as waiting.
+    const eBoundarySlot probe[] = {
+        {"engine/scene/Scene.h", "eScene::_Hooks.dumpLine", [] { return eScene::_Hooks.dumpLine != nullptr; },
+         nullptr, nullptr, false, "a probe"},
+    };
+    problems = checkBoundarySlots(probe, 1);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "eScene::_Hooks.dumpLine (engine/scene/Scene.h): listed as waiting for a probe, but "
+                           "something installs it");
 }
 
 TEST(Census, EveryDeclaredSlotIsListedAndEveryListedSlotDeclared)

@@ -18,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/classes/Script.h"
+#include "engine/script/codegen/ScriptLoad.h"
+#include "engine/core/Factory.h"
 #include "engine/script/classes/State.h"
 #include "engine/script/classes/StaticPool.h"
 #include "engine/script/gadgets/ValueGadgets.h"
@@ -60,7 +62,11 @@ struct GameFixture : ::testing::Test
         theMPGame.requestedPlayers = 1;
         theMPGame.setMPSplitScreenMode();
         keptHooks = eGameApplication::_Hooks;
-        eGameApplication::_Hooks.factoryActor = [](const eString&) { return eRef<Actor>(new Actor()); };
+        // The hero comes from the actor factory, as in the game: a script
+        // built here and put in the factory's cache under "hero.def".
+        eRef<Script> hero = new Script();
+        hero->name = "Hero";
+        useHeroScript(hero.get());
         app = new eGameApplication();
         app->scene = new eScene();
         keptRoute = Actor::_RouteMsg;
@@ -77,6 +83,16 @@ struct GameFixture : ::testing::Test
         delete app;
         Actor::_RouteMsg = keptRoute;
         eGameApplication::_Hooks = keptHooks;
+        theFactory.purge();
+    }
+    // The scripts the factory makes the hero (and its child) of; the actors
+    // made earlier go, as they go with the level in the game.
+    static void useHeroScript(Script* hero, Script* child = nullptr)
+    {
+        theFactory.purge();
+        cacheScript("hero.def", hero);
+        if (child)
+            cacheScript("rider.def", child);
     }
     // An actor of a script class, at x in the scene (or in a group of it).
     Actor* place(const char* kind, const char* name, float x, eGroup* in = nullptr)
@@ -212,7 +228,8 @@ TEST_F(GameFixture, HeroAndCameraQuickSave)
     app->quickLoad();
     testing::internal::GetCapturedStdout();
     eProxy::_Hooks = keptProxyHooks;
-    EXPECT_EQ(g_messages, std::vector<std::string>{"$hero:launch"});
+    EXPECT_EQ(g_messages,
+              (std::vector<std::string>{"$hero:launch", "$hero:enablePlayer", "$hero:quickLoadNotification"}));
     EXPECT_EQ(hero->localSRP.position.y, 5.0f);
     EXPECT_EQ(hero->getInitialPos().z, 6.0f);
     EXPECT_EQ(camera->localSRP.position.x, 7.0f);
@@ -249,17 +266,6 @@ eRef<Script> miscScript(std::initializer_list<std::pair<const char*, const char*
     return s;
 }
 
-eRef<Script> g_heroScript;
-bool g_setScript = false; // the actor's gadgets are made from the script
-eRef<Actor> heroOfScript(const eString&)
-{
-    eRef<Actor> a = new Actor();
-    if (g_setScript)
-        a->setScript(g_heroScript.get());
-    else
-        a->script = g_heroScript.get();
-    return a;
-}
 } // namespace
 
 TEST_F(GameFixture, CommitAndRestartKeepTheCheckpointAndTheActorsFields)
@@ -346,11 +352,10 @@ TEST_F(GameFixture, TheFirstHeroSaysHowPlayersShareTheScreen)
         // first one's camera.
         {"3", eMPGame::ONE_SCREEN, 2, true},
     };
-    eGameApplication::_Hooks.factoryActor = &heroOfScript;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
-        g_heroScript = miscScript({{"multiplayerType", c.type}});
+        useHeroScript(miscScript({{"multiplayerType", c.type}}).get());
         theMPGame.detachAllPlayers();
         theMPGame.setMPSplitScreenMode();
         theMPGame.requestedPlayers = 2;
@@ -366,7 +371,6 @@ TEST_F(GameFixture, TheFirstHeroSaysHowPlayersShareTheScreen)
             EXPECT_EQ(theMPGame.getPlayer(1)->script, nullptr);
         }
     }
-    g_heroScript = nullptr;
 }
 
 TEST_F(GameFixture, PlayersLookThroughGameCamerasOfTheirOwnPads)
@@ -485,19 +489,22 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     Actor* start = place("Checkpoint", "zun01", 1);
     env->attachChild(start, -1);
 
-    g_heroScript = miscScript({{"childName", "rider"}});
-    eGameApplication::_Hooks.factoryActor = &heroOfScript;
+    eRef<Script> hero = miscScript({{"childName", "rider.def"}});
+    eRef<Script> rider = miscScript({});
+    rider->name = "Rider";
+    useHeroScript(hero.get(), rider.get());
     // Without a parent gadget on the hero the declared child is fatal.
-    EXPECT_FATAL(app->loadHero("hero"), "childName = 'rider' specified in actor '$/$hero', but eHeroParent not found.");
+    EXPECT_FATAL(app->loadHero("hero"),
+                 "childName = 'rider.def' specified in actor '$/$hero', but eHeroParent not found.");
 
     // The hero's script declares the carrier gadget, which takes the child.
     GadgetDesc carrier;
     carrier.name = "carrier";
     carrier.type = &eHeroParent::_TypeInfo;
     carrier.index = 0;
-    g_heroScript->gadgetCount = 1;
-    g_heroScript->gadgets.add(carrier);
-    g_setScript = true;
+    hero->gadgetCount = 1;
+    hero->gadgets.add(carrier);
+    useHeroScript(hero.get(), rider.get());
     theMPGame.detachAllPlayers();
     app->loadHero("hero");
     ASSERT_NE(app->heroChild.get(), nullptr);
@@ -522,8 +529,6 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
     more.add(eRef<eLight>(new eOmniLight()));
     eGameApplication::attachLightsToActor(app->getHero(), more);
     EXPECT_EQ(static_cast<eEnvironment*>(app->getHero()->getIthChild(0))->lights.count, 2);
-    g_setScript = false;
-    g_heroScript = nullptr;
 }
 
 // Each player's horse carries its own rider, and after the heroes are moved
@@ -531,15 +536,16 @@ TEST_F(GameFixture, TheHerosChildAndTheStartPointsLight)
 // carrier must begin before its child.
 TEST_F(GameFixture, EveryPlayersChildFollowsItsOwnCarrier)
 {
-    g_heroScript = miscScript({{"childName", "rider"}});
+    eRef<Script> hero = miscScript({{"childName", "rider.def"}});
     GadgetDesc carrier;
     carrier.name = "carrier";
     carrier.type = &eHeroParent::_TypeInfo;
     carrier.index = 0;
-    g_heroScript->gadgetCount = 1;
-    g_heroScript->gadgets.add(carrier);
-    g_setScript = true;
-    eGameApplication::_Hooks.factoryActor = &heroOfScript;
+    hero->gadgetCount = 1;
+    hero->gadgets.add(carrier);
+    eRef<Script> rider = miscScript({});
+    rider->name = "Rider";
+    useHeroScript(hero.get(), rider.get());
     std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
     game->scene = new eScene();
     eScene* scene = static_cast<eScene*>(game->scene.get());
@@ -565,8 +571,6 @@ TEST_F(GameFixture, EveryPlayersChildFollowsItsOwnCarrier)
     theMPGame.detachAllPlayers();
     game->deleteHero();
     EXPECT_EQ(game->heroChildren.count, 0);
-    g_setScript = false;
-    g_heroScript = nullptr;
 }
 
 namespace
