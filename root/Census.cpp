@@ -346,6 +346,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.convertProxies), REG("game/tools/LevelLoadPasses.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.computeVisMasks), REG("game/tools/LevelLoadPasses.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.attachWaterModifiers), REG("game/tools/LevelLoadPasses.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.assetNameOf), REG("game/tools/LevelLoadPasses.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.compileMeshInstances), REG("game/tools/MeshInstanceMgr.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.purgeMeshInstances), REG("game/tools/MeshInstanceMgr.cpp")},
     {SLOT("game/shell/AR.h", eAR::_Hooks.dumpScene), REG("game/tools/SceneDumper.cpp")},

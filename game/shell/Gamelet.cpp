@@ -259,6 +259,8 @@ int eDod2Gamelet::parseOption(const eString& option)
     const int build = name.findSubString("_build\\");
     if (build >= 0)
         name = name.left(build);
+    if (name.length() >= 4 && strcasecmp(name.c_str() + name.length() - 4, ".max") == 0 && _Hooks.assetNameOf)
+        name = _Hooks.assetNameOf(name);
     if (name.length() >= 3 && std::strcmp(name.c_str() + name.length() - 3, ".ar") == 0)
         name = name.left(name.length() - 3);
     userLevelName = name;

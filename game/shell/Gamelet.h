@@ -310,6 +310,11 @@ public:
         void (*convertProxies)(eNode* scene) = nullptr;
         void (*computeVisMasks)() = nullptr;
         void (*attachWaterModifiers)(eNode* scene) = nullptr;
+        // The asset a modelling tool's scene file (".max") on the command
+        // line stands for: the folder of the level or object it belongs to;
+        // empty for a path under no asset root. Unset, the path stays as
+        // it was given.
+        eString (*assetNameOf)(const eString& path) = nullptr;
         // The shared instanced meshes: compiled before the level scene,
         // purged when the level is freed.
         void (*compileMeshInstances)() = nullptr;

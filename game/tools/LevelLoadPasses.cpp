@@ -390,6 +390,7 @@ void installLevelLoadPasses()
     eDod2Gamelet::_Hooks.convertProxies = convertProxiesToSpecificPlatform;
     eDod2Gamelet::_Hooks.computeVisMasks = buildVis3_computeVisMasksForInstances;
     eDod2Gamelet::_Hooks.attachWaterModifiers = attachWaterModifiers;
+    eDod2Gamelet::_Hooks.assetNameOf = generateAssetName;
     eDod2Gamelet::_Hooks.grayCollisionOnlyMeshes = [](eScene* scene) { applyGrayMaterialToCollisionOnlyMeshes(scene); };
     _ConvertNoMaterialToDiffuseTexture = convertNoMaterialToDiffuseTexture;
 }

@@ -36,3 +36,15 @@ TEST(DemoInstances, AdaptedLevelAndSharedFlagCopies)
     ASSERT_EQ(runDemo("demoinstances2", "levels\\instances", 201, shots, pads, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"instances_frame_060", "instances_frame_200"}, "tests/game/tools/data");
 }
+
+// A modelling tool's scene file on the command line stands for the asset it
+// belongs to: the level whose folder holds it, with its animations folder
+// dropped. The level loads and is adapted as above.
+TEST(DemoInstances, AToolsSceneFileLoadsItsLevel)
+{
+    DemoRun run;
+    ASSERT_EQ(runDemo("demomaxpath", "levels\\instances\\_animations\\flag.MAX", 2, {}, "", run), "");
+    const std::string log = run.log();
+    EXPECT_NE(log.find("Loading level 'levels\\instances'...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("removeProxiesFromList: 1 killed"), std::string::npos) << log;
+}
