@@ -1,7 +1,9 @@
 #include "game/physics/WalkingPhysics.h"
 
 #include "engine/anim/Animate.h"
+#include "engine/app/Application.h"
 #include "engine/core/EnumMsg.h"
+#include "engine/core/KeyToggles.h"
 #include "engine/core/MathFuncs.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
@@ -406,6 +408,8 @@ ePoint3 eWalkingPhysics::padResponse()
         computeVelocityXY(drive);
         speed = xyLength(velocity());
         d = speed * h * e;
+        if (egetKeyToggleCount(0x5C) % 13 == 2)
+            plotWalk(d, h, s);
     }
     ePoint3 n = query.getGroundNormal();
     if (std::fabs(n.z) < SLOPE_LIMIT_MIN_NORMAL_Z)
@@ -425,6 +429,17 @@ ePoint3 eWalkingPhysics::padResponse()
     setActorVelocity(h > 0.0f ? disp / h : ePoint3(0.0f));
     speed = xyLength(velocity());
     return disp;
+}
+
+void eWalkingPhysics::plotWalk(float distance, float h, float stickScale) const
+{
+    const float mv = maxVelocityXY != 0.0f ? maxVelocityXY : 1.0f;
+    g_application.userPName = "20.f*_velocityXY/_maxVelocityXY";
+    g_application.userPData = 20.0f * speed / mv;
+    g_application.userYName = "20.f*distance/(dt*_maxVelocityXY)";
+    g_application.userYData = h > 0.0f ? 20.0f * distance / (h * mv) : 0.0f;
+    g_application.userWName = "20.f*stickScale";
+    g_application.userWData = 20.0f * stickScale;
 }
 
 ePoint3 eWalkingPhysics::testPadResponse()

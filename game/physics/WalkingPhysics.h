@@ -56,6 +56,10 @@ public:
     // The time and length in frames of the actor's newest animation state;
     // false while nothing plays.
     bool animStateTime(float& time, float& length) const;
+    // The older model's debug graph (debug key 0x5c at 2 of its 13 counts):
+    // the speed, the distance of the frame and the eased stick, each scaled
+    // by 20.
+    void plotWalk(float distance, float h, float stickScale) const;
 
     bool useAnalog;
     bool doNotMove;
