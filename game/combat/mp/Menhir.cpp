@@ -146,7 +146,7 @@ int onMenhirPowerL(eObject* o, eMsg* msg)
     if (eGetMessageNumber(msg, v))
     {
         gadgetOf<eMenhir>(o)->throwDistance = v;
-        std::printf("\neMenhir::power  %f\n\n", double(v));
+        informationf("eMenhir::power  %f", double(v));
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "engine/anim/Animate.h"
 #include "engine/collision/ALBox.h"
 #include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 #include "engine/core/Msg.h"
 #include "engine/core/Property.h"
 #include "engine/core/Random.h"
@@ -206,7 +207,7 @@ void eSphereBasedPhysics::update(eAnimate* clock)
     bool tested = false;
     eSphereResponseIA& q = _ia();
     if (dl > 1000.0f)
-        std::printf("skipping collision check: direction: (%f, %f, %f)\n", double(d.x), double(d.y), double(d.z));
+        warningf("skipping collision check: direction: (%f, %f, %f)", double(d.x), double(d.y), double(d.z));
     else if (1.5f * radius > 0.0f)
     {
         const float step = 1.5f * radius;
