@@ -18,33 +18,6 @@ struct alignas(64) ShareResult
     gfxStats stats;
     Bounds alpha;
 };
-ShareResult g_shares[gfxMaxThreads];
-
-// The other threads' counts and alpha bounds, added to the calling thread's
-// and zeroed once the batches queued are drawn, so the totals come out as
-// one thread's would.
-void clearShareResults(int threads)
-{
-    for (int i = 1; i < threads; ++i)
-    {
-        g_shares[i].stats = {};
-        g_shares[i].alpha = {0, 0, 0, 0};
-    }
-}
-
-void gatherShareResults(int threads)
-{
-    for (int i = 1; i < threads; ++i)
-    {
-        const gfxStats& w = g_shares[i].stats;
-        g_work.stats.rasterised += w.rasterised;
-        g_work.stats.shaded += w.shaded;
-        g_work.stats.written += w.written;
-        const Bounds& b = g_shares[i].alpha;
-        if (b.left < b.right)
-            widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
-    }
-}
 
 // Bands a batch is cut into, per shading thread. Every band sets up again
 // each item that reaches it (a textured screen pass works out all its
@@ -91,7 +64,40 @@ struct SmallBatches
     int filling = 0;
     SmallBatch& kept() { return batch[filling]; }
 };
-SmallBatches g_small;
+// What the batches keep between draws: each thread's shares of the counts
+// and the batches queued for the shading threads.
+struct BatchesState
+{
+    ShareResult shares[gfxMaxThreads];
+    SmallBatches small;
+};
+BatchesState g_batches;
+
+// The other threads' counts and alpha bounds, added to the calling thread's
+// and zeroed once the batches queued are drawn, so the totals come out as
+// one thread's would.
+void clearShareResults(int threads)
+{
+    for (int i = 1; i < threads; ++i)
+    {
+        g_batches.shares[i].stats = {};
+        g_batches.shares[i].alpha = {0, 0, 0, 0};
+    }
+}
+
+void gatherShareResults(int threads)
+{
+    for (int i = 1; i < threads; ++i)
+    {
+        const gfxStats& w = g_batches.shares[i].stats;
+        g_work.stats.rasterised += w.rasterised;
+        g_work.stats.shaded += w.shaded;
+        g_work.stats.written += w.written;
+        const Bounds& b = g_batches.shares[i].alpha;
+        if (b.left < b.right)
+            widenAlphaBounds(b.left, b.top, b.right - 1, b.bottom - 1);
+    }
+}
 
 // Drawn together once this many are kept.
 const size_t kSmallBatch = 4096;
@@ -115,8 +121,8 @@ void drawSmallShare(int index, int, int thread, void* batch)
     sh.bottom = sb.bandFirst[index + 1] - 1;
     if (thread > 0)
     {
-        sh.stats = &g_shares[thread].stats;
-        sh.alpha = &g_shares[thread].alpha;
+        sh.stats = &g_batches.shares[thread].stats;
+        sh.alpha = &g_batches.shares[thread].alpha;
     }
     // An item reaching no row of the band is passed by (the rows are a
     // pixel wider than it can cover).
@@ -188,7 +194,7 @@ void gatherSmall(void*)
 // finishShares waits for them.
 void drawSmall()
 {
-    SmallBatch& sb = g_small.kept();
+    SmallBatch& sb = g_batches.small.kept();
     if (!sb.count)
         return;
     sb.plan = g_currentPlan;
@@ -205,17 +211,17 @@ void drawSmall()
     sb.job = queueShares(drawSmallShare, &sb, bands, sb.bandFirst, gatherSmall, nullptr);
     uint64_t& planJob = g_raster.planJob[currentPlan()];
     planJob = std::max(planJob, sb.job);
-    g_small.filling = (g_small.filling + 1) % (kQueuedJobs + 1);
-    SmallBatch& next = g_small.kept();
+    g_batches.small.filling = (g_batches.small.filling + 1) % (kQueuedJobs + 1);
+    SmallBatch& next = g_batches.small.kept();
     waitShares(next.job);
     next.count = 0;
 }
 
 SmallItem& keepSmall(float top, float bottom, float area)
 {
-    if (g_small.kept().count == kSmallBatch)
+    if (g_batches.small.kept().count == kSmallBatch)
         drawSmall();
-    SmallBatch& sb = g_small.kept();
+    SmallBatch& sb = g_batches.small.kept();
     if (sb.items.size() == sb.count)
         sb.items.resize(sb.count + 1);
     SmallItem& it = sb.items[sb.count];

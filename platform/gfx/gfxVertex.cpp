@@ -189,7 +189,6 @@ struct ColumnCache
     void next() {}
 };
 #endif
-ColumnCache g_columns[gfxMaxThreads];
 
 // Everything the state fixes for the vertices of one primitive, found once
 // before its first vertex: state cannot change within a primitive. Each
@@ -340,7 +339,6 @@ struct VertexPlanCache
     uint32_t made = 0;
     VertexPlan plan;
 };
-VertexPlanCache g_vertexPlan;
 
 // The primitive drawn last, whose plans the next one may keep.
 struct LastPrimitive
@@ -348,12 +346,20 @@ struct LastPrimitive
     bool prepared = false; // its pixels prepared and its vertex plan made
     uint32_t fmt = 0;
 };
-LastPrimitive g_lastPrimitive;
+// The vertex stage's caches: each shading thread's columns, the plan of the
+// format drawn last and the primitive it belongs to.
+struct VertexState
+{
+    ColumnCache columns[gfxMaxThreads];
+    VertexPlanCache vertexPlan;
+    LastPrimitive lastPrimitive;
+};
+VertexState g_vertex;
 
 // The plan for format fmt under the state now.
 const VertexPlan& vertexPlan(uint32_t fmt)
 {
-    VertexPlanCache& c = g_vertexPlan;
+    VertexPlanCache& c = g_vertex.vertexPlan;
     if (!c.valid || !c.key.matches(fmt))
     {
         c.plan = VertexPlan();
@@ -1074,7 +1080,7 @@ void placeShare(int share, int shares, int thread, void* p)
 {
     const SpreadVertices& sv = *static_cast<const SpreadVertices*>(p);
     const VertexPlan& plan = *sv.plan;
-    ColumnCache& columns = g_columns[thread];
+    ColumnCache& columns = g_vertex.columns[thread];
     columns.next();
     const uint32_t first = uint32_t(uint64_t(sv.count) * uint32_t(share) / uint32_t(shares));
     const uint32_t end = uint32_t(uint64_t(sv.count) * uint32_t(share + 1) / uint32_t(shares));
@@ -1111,7 +1117,7 @@ void showShare(int share, int shares, int, void* p)
 void shadeShare(int share, int shares, int thread, void* p)
 {
     const SpreadVertices& sv = *static_cast<const SpreadVertices*>(p);
-    ColumnCache& columns = g_columns[thread];
+    ColumnCache& columns = g_vertex.columns[thread];
     columns.next();
     const uint32_t first = uint32_t(uint64_t(sv.count) * uint32_t(share) / uint32_t(shares));
     const uint32_t end = uint32_t(uint64_t(sv.count) * uint32_t(share + 1) / uint32_t(shares));
@@ -1347,18 +1353,18 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
     // plans were made or checked against: the vertex plan of the same format
     // stands as it is (its refresh reads that state too), and the pixels'
     // plan needs only the texture epoch and the options checked.
-    stateKept = stateKept && g_lastPrimitive.prepared;
+    stateKept = stateKept && g_vertex.lastPrimitive.prepared;
     const VertexPlan& plan =
-        stateKept && g_lastPrimitive.fmt == fmt && g_vertexPlan.valid ? g_vertexPlan.plan : vertexPlan(fmt);
-    g_lastPrimitive.prepared = false;
+        stateKept && g_vertex.lastPrimitive.fmt == fmt && g_vertex.vertexPlan.valid ? g_vertex.vertexPlan.plan : vertexPlan(fmt);
+    g_vertex.lastPrimitive.prepared = false;
     uint64_t need = uint64_t(plan.vertexBytes) * count;
     if (need > avail)
         osFatal("gfx: primitive of %u vertices needs %llu bytes, %u left", count, (unsigned long long)need, avail);
     if (g_discard.on)
         return uint32_t(need);
     preparePixels(stateKept);
-    g_lastPrimitive.prepared = true;
-    g_lastPrimitive.fmt = fmt;
+    g_vertex.lastPrimitive.prepared = true;
+    g_vertex.lastPrimitive.fmt = fmt;
     ++g_work.stats.primitives;
     g_work.stats.vertices += count;
     sizeClipBuffers(count);
@@ -1367,7 +1373,7 @@ uint32_t drawPrimitive(uint8_t prim, uint32_t fmt, uint32_t count, const uint8_t
             if (plan.step[k].input != GFX_DIRECT && plan.step[k].attr > GFX_VA_TEX7MTXIDX && !plan.step[k].base)
                 osFatal("gfx: attribute %u is indexed but has no array", plan.step[k].attr);
     setUnsetFields(plan, stateKept);
-    ColumnCache& columns = g_columns[0];
+    ColumnCache& columns = g_vertex.columns[0];
     columns.next();
     const bool triangles = prim == GFX_TRIANGLES || prim == GFX_TRIANGLESTRIP || prim == GFX_TRIANGLEFAN || prim == GFX_QUADS;
     // Every vertex is placed first, then lit as a triangle that may show
