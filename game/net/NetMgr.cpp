@@ -3,6 +3,7 @@
 #include "game/ai/enemies/ActorHelpers.h"
 #include "engine/app/Application.h"
 #include "engine/app/Startup.h"
+#include "engine/core/FS.h"
 #include "engine/core/Log.h"
 #include "engine/core/Msg.h"
 #include "game/input/PadGadget.h"
@@ -388,15 +389,28 @@ bool eNetMgr::clientJoin()
         if (_sv.netID == 0)
             _netDrv->notifyConnect(this);
     }
+    // A block this game cannot take (another version, a level this disc
+    // lacks) ends the match as the server refusing it: the player is told
+    // why and goes back to the front end, the game goes on.
+    char why[160];
     if (block[0] != E_NET_PROTOCOL_VERSION)
-        errorf("Invalid protocol version.\nServer uses version %i.\nYou've got version %i.", block[0],
-               int(E_NET_PROTOCOL_VERSION));
+    {
+        std::snprintf(why, sizeof why, "Invalid protocol version. Server uses version %i. You've got version %i.",
+                      block[0], int(E_NET_PROTOCOL_VERSION));
+        return refuseJoin(MATCH_LOST, why);
+    }
     if (n != E_JOIN_PKT_SIZE)
-        errorf("Unable to recv eJoinPkt. (%i bytes recv)", n);
+    {
+        std::snprintf(why, sizeof why, "Unable to recv eJoinPkt. (%i bytes recv)", n);
+        return refuseJoin(MATCH_LOST, why);
+    }
     eJoinPkt pkt;
     pkt.read(block);
     if (pkt.playerCount == 0 || pkt.playerCount > MAX_PLAYERS)
-        errorf("Invalid player count in eJoinPkt (%i).", pkt.playerCount);
+    {
+        std::snprintf(why, sizeof why, "Invalid player count in eJoinPkt (%i).", pkt.playerCount);
+        return refuseJoin(MATCH_LOST, why);
+    }
     // The level name becomes the level this machine loads: only a plain
     // name of the level list is accepted.
     bool nameOk = pkt.game.levelName[23] == 0 && pkt.game.levelName[0] != 0;
@@ -407,25 +421,28 @@ bool eNetMgr::clientJoin()
     }
     // A game that joins from its command line does so before its shell has
     // read the level table: the plain name then only names a folder under
-    // "levels\\", which it cannot leave.
+    // "levels\\", which it cannot leave, and which must hold a level.
+    if (nameOk && theGame.getCount() == 0)
+        nameOk = eFS::fileExists((std::string("levels/") + pkt.game.levelName + "/misc.ini").c_str()) != 0;
     if (!nameOk || (theGame.getCount() > 0 && theGame.find(eString(pkt.game.levelName)) < 0))
-        errorf("Wrong level name in eJoinPkt.");
+    {
+        char name[25] = {};
+        std::memcpy(name, pkt.game.levelName, 24);
+        std::snprintf(why, sizeof why, "Wrong level name in eJoinPkt: the server plays '%s', which this disc lacks",
+                      escapeControlBytes(name).c_str());
+        return refuseJoin(MATCH_NO_LEVEL, why);
+    }
     informationf("_hostInfo recv'd: level: %s, #P = %i / %i, slot = %i, PM = %x, GT = %i", pkt.game.levelName,
                  pkt.connected, pkt.playerCount, pkt.slot, pkt.playersMask, pkt.game.gt);
     for (int s = 0; s < MAX_PLAYERS; ++s)
         if (pkt.playersMask & (1 << s))
-            informationf("player#%i: \x1b[32m%s, mdl=%i, avatar=%i, color=%i\x1b[0m", s,
+            informationf("player#%i: %s, mdl=%i, avatar=%i, color=%i", s,
                          escapeControlBytes(pkt.players[s].nickAsText().c_str()).c_str(), pkt.players[s].model,
                          pkt.players[s].avatar, pkt.players[s].color);
     // A full server refuses the player: the match it joined ends at once,
     // with the reason on screen, and the game goes back to its front end.
     if (pkt.slot > 7)
-    {
-        theMPGame.setActiveViewport(0);
-        theMPGame.isServer = false;
-        endMatch(MATCH_REFUSED, "Server is Full.");
-        return true;
-    }
+        return refuseJoin(MATCH_REFUSED, "Server is Full.");
     for (ePlayerRecord& p : pkt.players)
         if (p.avatar >= E_NET_AVATARS && p.avatar != 0xFF)
             p.avatar = 0xFF;
@@ -438,6 +455,14 @@ bool eNetMgr::clientJoin()
     theMPGame.isServer = false;
     theMPGame.requestedPlayers = pkt.playerCount;
     setApplicationLevelName(pkt.game.levelName);
+    return true;
+}
+
+bool eNetMgr::refuseJoin(eMatchEnd why, const char* detail)
+{
+    theMPGame.setActiveViewport(0);
+    theMPGame.isServer = false;
+    endMatch(why, detail);
     return true;
 }
 

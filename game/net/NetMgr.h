@@ -290,6 +290,8 @@ public:
     // A client's match ends: the reason goes to the log and the screen once;
     // the game shell then stops the match and returns to the front end.
     void endMatch(eMatchEnd why, const char* detail);
+    // A join block this game cannot take: the match ends as it starts.
+    bool refuseJoin(eMatchEnd why, const char* detail);
     eMatchEnd _matchEnd = MATCH_GOES_ON;
 
     // ------------------------------------------------------ player slots

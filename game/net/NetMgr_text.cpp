@@ -256,7 +256,7 @@ void eNetMgr::refuseLevel(const char* game, int from)
 
 void eNetMgr::dispachTextCommand(const char* text, int from)
 {
-    informationf("\x1b[37m%s/cl=%i: '%s'\x1b[0m", _isServer ? "[server]" : "[client]", from,
+    informationf("%s/cl=%i: '%s'", _isServer ? "[server]" : "[client]", from,
                  escapeControlBytes(text).c_str());
     const bool slotOk = from >= 0 && from < MAX_PLAYERS;
     if (!_isServer)

@@ -29,32 +29,40 @@ TEST(Join, ClientReceivesTheBlockAndBecomesSlotOne)
     EXPECT_EQ(p.server._clients[1].netID, int(eNetLoopback::CLIENT_ID));
     EXPECT_EQ(p.link.serverInfo.size(), size_t(E_JOIN_PKT_SIZE));
     EXPECT_NE(log.find("_hostInfo recv'd: level: arena, #P = 2 / 2, slot = 1, PM = 3"), std::string::npos) << log;
-    EXPECT_NE(log.find("player#0: \x1b[32mHost"), std::string::npos);
+    EXPECT_NE(log.find("player#0: Host, mdl="), std::string::npos) << log;
 }
 
-// Each bad block stops the client with its own text.
+// A block this game cannot take ends the match as it starts, with its own
+// reason: the game goes on, back to its front end.
 TEST(Join, BadBlocksAreRefused)
 {
     struct Case
     {
         const char* what;
         void (*spoil)(std::vector<unsigned char>&);
-        const char* fatal;
+        eNetMgr::eMatchEnd end;
+        const char* reason;
     };
     const Case cases[] = {
-        {"older version", [](std::vector<unsigned char>& b) { b[0] = 34; },
-         "Invalid protocol version.\nServer uses version 34.\nYou've got version 35."},
-        {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); },
+        {"older version", [](std::vector<unsigned char>& b) { b[0] = 34; }, eNetMgr::MATCH_LOST,
+         "Invalid protocol version. Server uses version 34. You've got version 35."},
+        {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, eNetMgr::MATCH_LOST,
          "Unable to recv eJoinPkt. (295 bytes recv)"},
-        {"no player slots", [](std::vector<unsigned char>& b) { b[2] = 0; }, "Invalid player count in eJoinPkt (0)."},
-        {"nine player slots", [](std::vector<unsigned char>& b) { b[2] = 9; },
+        {"no player slots", [](std::vector<unsigned char>& b) { b[2] = 0; }, eNetMgr::MATCH_LOST,
+         "Invalid player count in eJoinPkt (0)."},
+        {"nine player slots", [](std::vector<unsigned char>& b) { b[2] = 9; }, eNetMgr::MATCH_LOST,
          "Invalid player count in eJoinPkt (9)."},
         {"a path for a level", [](std::vector<unsigned char>& b) { std::memcpy(&b[16], "../etc", 7); },
-         "Wrong level name in eJoinPkt."},
+         eNetMgr::MATCH_NO_LEVEL, "Wrong level name in eJoinPkt: the server plays '../etc', which this disc lacks"},
         {"a level not in the list", [](std::vector<unsigned char>& b) { std::memcpy(&b[16], "nowhere", 8); },
-         "Wrong level name in eJoinPkt."},
-        {"an unterminated level name",
-         [](std::vector<unsigned char>& b) { std::memset(&b[16], 'a', 24); }, "Wrong level name in eJoinPkt."},
+         eNetMgr::MATCH_NO_LEVEL, "Wrong level name in eJoinPkt: the server plays 'nowhere', which this disc lacks"},
+        {"an unterminated level name with a control byte",
+         [](std::vector<unsigned char>& b) {
+             std::memset(&b[16], 'a', 24);
+             b[17] = 27;
+         },
+         eNetMgr::MATCH_NO_LEVEL,
+         "Wrong level name in eJoinPkt: the server plays 'a\\x1Baaaaaaaaaaaaaaaaaaaaaa', which this disc lacks"},
     };
     for (const Case& c : cases)
     {
@@ -69,9 +77,14 @@ TEST(Join, BadBlocksAreRefused)
             p.clientEnd->inbox.push_back(eNetDatagram{-1, block});
             return p.clientEnd;
         };
+        bool started = false;
         std::string text;
-        netLog([&] { text = FATAL_TEXT(p.client.start(false)); });
-        EXPECT_EQ(text, c.fatal);
+        const std::string log = netLog([&] { text = FATAL_TEXT(started = p.client.start(false)); });
+        EXPECT_EQ(text, "<no fatal error>");
+        EXPECT_TRUE(started);
+        EXPECT_EQ(p.client._matchEnd, c.end);
+        EXPECT_TRUE(p.client.isMatchLost());
+        EXPECT_EQ(countOf(log, std::string("net: the match ended: ") + c.reason), 1) << log;
     }
 }
 

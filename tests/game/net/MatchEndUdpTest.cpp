@@ -90,3 +90,30 @@ TEST(MatchEndUdp, TheServersDataDoesNotFit)
               "");
     EXPECT_EQ(client.quit(), 0) << client.log();
 }
+
+// A server (of the test's own) that plays a level this disc lacks, or
+// names a path for one: the joining client refuses the match at once and
+// goes back to its front end.
+TEST(MatchEndUdp, TheServersLevelIsNotOnTheDisc)
+{
+    for (const char* level : {"zzz_no_such_level", "../etc"})
+    {
+        SCOPED_TRACE(level);
+        const int port = freeNetPort();
+        ASSERT_GT(port, 0);
+        RawServer server(port, level);
+        GameProcess client("net-nolevel-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "levels\\yard"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (!server.clientID && !client.ended() && std::chrono::steady_clock::now() < until)
+        {
+            server.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_NE(server.clientID, 0) << client.log();
+        EXPECT_EQ(wentBackToTheFrontEnd(client, std::string("Wrong level name in eJoinPkt: the server plays '") + level +
+                                                    "', which this disc lacks",
+                                        "The match has ended: the server chose a level this game does not have."),
+                  "");
+        EXPECT_EQ(client.quit(), 0) << client.log();
+    }
+}
