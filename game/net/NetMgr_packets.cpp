@@ -563,8 +563,6 @@ bool eNetMgr::checkRestartSync(const eServerPkt& p)
 {
     if (!(p.hdr & 0x4000))
         return _restartSync;
-    if (p.crc != _levelCRC)
-        errorf("CRC check failed: local crc: 0x%08X, server crc: 0x%08X.\n", _levelCRC, p.crc);
     if (_restartSync)
     {
         _restartSync = false;
@@ -758,6 +756,17 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     bytesReceived += size;
     ++pktsReceived;
     _sv._remoteFrameID = frame;
+    // A level that differs from the server's cannot be played along: the
+    // match ends, and the game goes back to its front end.
+    if ((p.hdr & 0x4000) && p.crc != _levelCRC)
+    {
+        char why[128];
+        std::snprintf(why, sizeof why, "CRC check failed: local crc: 0x%08X, server crc: 0x%08X (the level differs)",
+                      _levelCRC, p.crc);
+        endMatch(MATCH_LOST, why);
+        _sv.netID = 0;
+        return false;
+    }
     const bool skipRest = checkRestartSync(p);
     applyServerReliable(p);
     if (skipRest)

@@ -91,6 +91,29 @@ TEST(MatchEndUdp, TheServersDataDoesNotFit)
     EXPECT_EQ(client.quit(), 0) << client.log();
 }
 
+// A server whose level is not the client's (its checksum differs): the
+// client leaves at its first such packet.
+TEST(MatchEndUdp, TheServersLevelDiffers)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    RawServer server(port, "yard");
+    GameProcess client("net-crc-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "levels\\yard"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (server.clientFrame < 0 && !client.ended() && std::chrono::steady_clock::now() < until)
+    {
+        server.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(server.clientFrame, 0) << client.log();
+    server.sendWrongChecksum();
+    EXPECT_EQ(wentBackToTheFrontEnd(client, "CRC check failed: local crc: 0x",
+                                    "The match has ended: the connection to the server was lost."),
+              "");
+    EXPECT_NE(client.log().find("server crc: 0xDEADBEEF (the level differs)"), std::string::npos) << client.log();
+    EXPECT_EQ(client.quit(), 0) << client.log();
+}
+
 // A server (of the test's own) that plays a level this disc lacks, or
 // names a path for one: the joining client refuses the match at once and
 // goes back to its front end.

@@ -316,4 +316,24 @@ struct RawServer
         p.push_back(2);
         drv->send(clientID, ++frame, p.data(), int(p.size()));
     }
+
+    // A frame packet that carries a level checksum no level of the disc
+    // has, and one empty replication frame.
+    void sendWrongChecksum()
+    {
+        std::vector<unsigned char> p = {'f', 'r', 'm', '!'};
+        for (int i = 0; i < 4; ++i)
+            p.push_back((unsigned char)(uint32_t(clientFrame) >> (24 - 8 * i)));
+        p.resize(20, 0); // start time, scene time
+        p.push_back(0x40); // header: a level checksum, no records
+        p.push_back(0x00);
+        p.push_back(0);
+        p.push_back(0);
+        for (unsigned char c : {0xDE, 0xAD, 0xBE, 0xEF})
+            p.push_back(c);
+        p.push_back(1); // k: one replication frame
+        p.push_back(0);
+        p.push_back(2);
+        drv->send(clientID, ++frame, p.data(), int(p.size()));
+    }
 };

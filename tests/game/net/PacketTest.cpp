@@ -256,7 +256,10 @@ TEST(Packets, TheClientTakesTheServersStateAndRefusesBadPackets)
     EXPECT_EQ(world.actors[2]->localSRP.position.x, 7.0f);
 }
 
-TEST(Packets, AChecksumMismatchStopsTheClient)
+// A level that differs from the server's ends the client's match with the
+// reason; the game goes on (back to its front end) and takes no more of
+// the server's packets.
+TEST(Packets, AChecksumMismatchEndsTheClientsMatch)
 {
     NetActors world(1);
     NetPair p;
@@ -264,10 +267,21 @@ TEST(Packets, AChecksumMismatchStopsTheClient)
     serverFrames(p, 1);
     std::vector<unsigned char> b = sendOne(p);
     p.client._levelCRC = 0x12345678;
-    char text[128];
-    std::snprintf(text, sizeof text, "CRC check failed: local crc: 0x12345678, server crc: 0x%08X.\n",
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "net: the match ended: CRC check failed: local crc: 0x12345678, server crc: 0x%08X (the level differs)",
                   p.server._levelCRC);
-    EXPECT_FATAL(p.client.processServerPacket(eNetLoopback::SERVER_ID, 1, b.data(), int(b.size()), 1.0f), text);
+    bool taken = true;
+    std::string fatal;
+    const std::string log = netLog([&] {
+        fatal = FATAL_TEXT(taken = p.client.processServerPacket(eNetLoopback::SERVER_ID, 1, b.data(), int(b.size()), 1.0f));
+    });
+    EXPECT_EQ(fatal, "<no fatal error>");
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(p.client._matchEnd, eNetMgr::MATCH_LOST);
+    EXPECT_TRUE(p.client.isMatchLost());
+    EXPECT_EQ(countOf(log, text), 1) << log;
+    EXPECT_FALSE(p.client.processServerPacket(eNetLoopback::SERVER_ID, 2, b.data(), int(b.size()), 1.0f));
 }
 
 // ------------------------------------------------------------- prediction
