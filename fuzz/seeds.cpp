@@ -11,6 +11,8 @@
 #include "game/shell/LevelList.h"
 #include "game/net/NetDemo.h"
 #include "game/net/NetMgr.h"
+#include "engine/app/NetDrv.h"
+#include "platform/net/udp.h"
 #include "platform/save/save.h"
 #include "engine/scene/MPGame.h"
 #include "assets/Banks.h"
@@ -92,6 +94,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -1057,6 +1062,149 @@ void netSeeds()
 }
 
 
+// A network level change: the text blocks a server's and a client's
+// reliable channel queue (the manager's own writer) for level commands of
+// the list, by another name, with settings, outside the list, and among
+// other commands.
+void levelChangeSeeds()
+{
+    eNetMgr m;
+    const char* const blocks[][3] = {{"/l yard", nullptr, nullptr},
+                                     {"/l gp_t1?tl=5&fl=3&gt=1&wt=2", nullptr, nullptr},
+                                     {"/l zzz_no_such_level", nullptr, nullptr},
+                                     {"/n Rider", "/l jumping", "/startMatch"}};
+    int k = 0;
+    for (const auto& b : blocks)
+    {
+        m._sv.reset();
+        for (const char* text : b)
+            if (text)
+                m._sv.say(text);
+        std::vector<unsigned char> block(1, (unsigned char)m._sv.queuedTextLen);
+        block.insert(block.end(), m._sv.queuedText, m._sv.queuedText + m._sv.queuedTextLen);
+        put("net_level_change", "block" + std::to_string(k++), block);
+    }
+}
+
+// The UDP driver's datagrams as its own two ends write them: a client's
+// hello, data, alive and bye caught on a socket standing in for its server,
+// and a server's welcome, data, alive and bye caught on a socket standing in
+// for a client; each behind the target's control byte and length.
+void udpDatagramSeeds()
+{
+    auto chunk = [](std::vector<unsigned char>& out, int control, const std::vector<unsigned char>& d) {
+        out.push_back((unsigned char)control);
+        out.push_back((unsigned char)(d.size() >> 8));
+        out.push_back((unsigned char)d.size());
+        out.insert(out.end(), d.begin(), d.end());
+    };
+    auto caught = [](int socket, udpAddress* from = nullptr) {
+        std::vector<unsigned char> got(16384 + 16);
+        udpAddress f;
+        for (int tries = 0; tries < 5000; ++tries)
+        {
+            const int n = udpRecv(socket, f, got.data(), int(got.size()));
+            if (n > 0)
+            {
+                got.resize(size_t(n));
+                if (from)
+                    *from = f;
+                return got;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return std::vector<unsigned char>();
+    };
+    const unsigned char payload[] = {0, 0, 0, 3, 4, 0, 0, 0, 'f', 'u', 'z', 'z'};
+
+    // The client's side: it joins a socket of ours.
+    std::vector<unsigned char> hello, clientData, clientAlive, clientBye;
+    {
+        const int standIn = udpOpenServer(0);
+        const int port = udpLocalPort(standIn);
+        std::unique_ptr<eNetDrv> client(createUdpNetDrv(port));
+        std::thread joining([&] { client->startClient(("127.0.0.1:" + std::to_string(port)).c_str(), false); });
+        udpAddress clientAt;
+        hello = caught(standIn, &clientAt);
+        // The welcome is the server's to write: its end writes one below;
+        // this one only lets the join end.
+        const unsigned char welcome[13] = {'e', 'N', 'd', '1', 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        udpSend(standIn, clientAt, welcome, sizeof welcome);
+        joining.join();
+        while (caught(standIn).size() == hello.size())
+        {
+        } // further hellos sent while the welcome travelled
+        struct Quiet : eNetConnectNotify
+        {
+            int connection(int, const char*) override { return 1; }
+            void disconnection(int) override {}
+        } quiet;
+        client->send(1, 7, payload, sizeof payload);
+        clientData = caught(standIn);
+        client->notifyConnect(&quiet);
+        clientAlive = caught(standIn);
+        client->disconnect();
+        clientBye = caught(standIn);
+        udpClose(standIn);
+    }
+    // The server's side: a socket of ours says the client's hello.
+    std::vector<unsigned char> welcome, serverData, serverAlive, serverBye;
+    if (!hello.empty())
+    {
+        const int s = udpOpenServer(0);
+        const int port = udpLocalPort(s);
+        udpClose(s);
+        std::unique_ptr<eNetDrv> server(createUdpNetDrv(port));
+        server->startServer();
+        udpAddress at;
+        udpResolve(("127.0.0.1:" + std::to_string(port)).c_str(), port, at);
+        const int standIn = udpOpenClient(at);
+        udpSend(standIn, at, hello.data(), int(hello.size()));
+        struct Note : eNetConnectNotify
+        {
+            int id = 0;
+            int connection(int netID, const char*) override
+            {
+                id = netID;
+                return 1;
+            }
+            void disconnection(int) override {}
+        } note;
+        for (int tries = 0; tries < 5000 && !note.id; ++tries)
+        {
+            server->notifyConnect(&note);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        welcome = caught(standIn);
+        serverAlive = caught(standIn);
+        server->send(note.id, -1, payload, sizeof payload);
+        serverData = caught(standIn);
+        server->disconnect();
+        serverBye = caught(standIn);
+        udpClose(standIn);
+    }
+    if (hello.empty() || welcome.empty())
+    {
+        std::fprintf(stderr, "fuzz_seeds: no UDP datagrams on 127.0.0.1\n");
+        std::exit(1);
+    }
+    std::vector<unsigned char> join, talk, leave, stranger;
+    chunk(join, 0, hello);
+    chunk(join, 0, clientData);
+    chunk(join, 1, clientData); // from an address that never said hello
+    put("udp_datagram", "server_join", join);
+    chunk(talk, 0x80, serverData);
+    chunk(talk, 0x80, serverAlive);
+    chunk(talk, 0x81, serverData); // not from its server
+    put("udp_datagram", "client_data", talk);
+    chunk(leave, 0, hello);
+    chunk(leave, 0, clientAlive);
+    chunk(leave, 0, clientBye);
+    chunk(leave, 0x80, welcome);
+    chunk(leave, 0x80, serverBye);
+    put("udp_datagram", "byes", leave);
+}
+
 // The readers of code, text and geometry that have no file format of their
 // own: bytecode in the fuzz targets' frame form (two bytes choose argument
 // and local cells), editable values, script sources, image lists, a font,
@@ -1199,6 +1347,8 @@ int main(int argc, char** argv)
     banks();
     naviCaches();
     netSeeds();
+    levelChangeSeeds();
+    udpDatagramSeeds();
     codeSeeds();
     textSeeds(argv[2]);
     pictureAndFloorSeeds();
