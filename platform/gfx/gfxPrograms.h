@@ -223,9 +223,13 @@ void litPrepareWide(LitProgram& prog);
 // grassEightWide on eight pixels of one triangle from any of its rows:
 // pixel j's row starts at rowT + dAdy * fy[j] (rowT: the attributes at the
 // box's first column before a row's step, as attrStep steps them) and the
-// pixel lies fi[j] columns along it; the same bytes.
-[[gnu::visibility("hidden")]] void grassEightLanes(const GrassProgram& prog, const float* rowT, const float* dAdy,
-                                                   const float* dAdx, __m256 fy, __m256 fi, __m256i src[4]);
+// pixel lies fi[j] columns along it; the same bytes. It takes AVX vectors
+// by value, so it is declared for AVX2 as it is defined: a caller compiled
+// for AVX2 and a declaration without it pass them in different registers
+// (clang refuses such a call).
+[[gnu::visibility("hidden"), gnu::target("avx2")]] void grassEightLanes(const GrassProgram& prog, const float* rowT,
+                                                                        const float* dAdy, const float* dAdx,
+                                                                        __m256 fy, __m256 fi, __m256i src[4]);
 #endif
 
 // Four pixels' results, two pairs of eight 16-bit lanes (the combiner's
