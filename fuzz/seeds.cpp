@@ -77,6 +77,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "GrassRecordRig.h"
 #include "support/ArchiveSupport.h"
 #include "engine/render/FontFixture.h"
 #include "engine/script/support/ScriptAsm.h"
@@ -1318,6 +1319,54 @@ void pictureAndFloorSeeds()
     floor.push_back(1);
     put("navi_gen", "floor_and_wall", floor);
 }
+
+// Whole records of the plant scatter of GrassRecordRig.h, without the
+// checksum the target appends: grasses and flowers placed on its frame,
+// written by the gadget's own writer, then the record of their replay
+// (whose group bounds are those of groups holding the plants).
+void grassRecordSeeds()
+{
+    GrassRecordRig rig;
+    eGrassScatter& s = *rig.scatter;
+    s.createMultiTransforms(true, s.numGrasses);
+    s.createMultiTransforms(false, s.numFlowers);
+    eRef<eBitmap> texture = new eBitmap(32, 32, eBitmap::RGBX8);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            texture->setPixel(x, y, eColor4ub{(unsigned char)(x * 8), (unsigned char)(y * 8), 90, 255});
+    s.colorTexture = new eTexture(texture);
+    for (int i = 0; i < 12; ++i)
+    {
+        eGrassScatter::Placement q;
+        q.cls = i < 8 ? 0 : 1;
+        q.x = ePoint3(1.0f, 0.0f, 0.0f);
+        q.y = ePoint3(0.0f, 1.0f, 0.0f);
+        q.at = ePoint3(-180.0f + 30.0f * float(i), 150.0f - 20.0f * float(i), 0.0f);
+        q.scale = 0.8f + 0.05f * float(i);
+        s.placements.push_back(q);
+        ++s.classes[q.cls].count;
+    }
+    s.placedGrasses = 8;
+    const unsigned long long key = 0x5EED5CA77E4ULL;
+    std::vector<unsigned char> first = s.makeRecord(key);
+    rig.clear();
+    if (first.size() < 8 || !s.replayRecord(first.data(), first.size(), key))
+    {
+        std::fprintf(stderr, "fuzz_seeds: the plant scatter's record does not replay\n");
+        std::exit(1);
+    }
+    s.finishGroups();
+    std::vector<unsigned char> replayed = s.makeRecord(key);
+    rig.clear();
+    if (replayed.size() < 8)
+    {
+        std::fprintf(stderr, "fuzz_seeds: the replayed plant scatter writes no record\n");
+        std::exit(1);
+    }
+    // Without their checksums, which the target appends.
+    put("grass_record", "placed", first.data(), first.size() - 8);
+    put("grass_record", "replayed", replayed.data(), replayed.size() - 8);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1352,5 +1401,6 @@ int main(int argc, char** argv)
     codeSeeds();
     textSeeds(argv[2]);
     pictureAndFloorSeeds();
+    grassRecordSeeds();
     return 0;
 }

@@ -1139,12 +1139,6 @@ const size_t kRecordHead = 32, kPlacementSize = 60, kGroupBoundSize = 40, kRecor
 // Where a placement's instance record starts (after its class and ten floats).
 const size_t kInstanceAt = 44;
 
-uint64_t recordChecksum(const unsigned char* data, size_t n)
-{
-    KeyHash h;
-    h.bytes(data, n);
-    return h.get();
-}
 
 // The maps a query reads of a terrain kind.
 bool mapRead(int kind, int map)
@@ -1252,6 +1246,13 @@ unsigned long long eGrassScatter::recordKey()
     return key ? key : 1;
 }
 
+unsigned long long eGrassScatter::recordChecksum(const unsigned char* data, size_t n)
+{
+    KeyHash h;
+    h.bytes(data, n);
+    return h.get();
+}
+
 eString eGrassScatter::recordPath(unsigned long long key)
 {
     char name[64];
@@ -1306,7 +1307,7 @@ std::vector<unsigned char> eGrassScatter::makeRecord(unsigned long long key) con
                             k.bound.centre.x, k.bound.centre.y, k.bound.centre.z, k.bound.radius, k.cullRadius})
                 put(p, v);
         }
-    put(p, recordChecksum(out.data(), out.size() - kRecordTail));
+    put(p, uint64_t(recordChecksum(out.data(), out.size() - kRecordTail)));
     return out;
 }
 

@@ -144,6 +144,8 @@ public:
     // Takes the run's result from a record; false, and nothing changed,
     // when the record is not a whole one of that key for these classes.
     bool replayRecord(const unsigned char* data, size_t size, unsigned long long key);
+    // The checksum a record ends with, of its first n bytes.
+    static unsigned long long recordChecksum(const unsigned char* data, size_t n);
     // Writes the record of the run just made to the disc's folder.
     void writeRecord(unsigned long long key) const;
     // Sizes the plant groups to what was placed and readies them to draw.
