@@ -61,11 +61,15 @@ bool eMemoryCard::loadSlotAndDeserialize(int slot)
         return false;
     if (!theSaveGame.beginLoad(length) || !theGame.serialize(theSaveGame) || !theSaveGame.endLoad())
     {
-        // The image's warning says why; this one says which file.
-        warningf("WARNING: eMemoryCard::loadSlotAndDeserialize: '%s' (slot %i) is refused.\n",
+        // The image's warning says why; this one says which file, and that
+        // what it may still hold is not saved over unasked.
+        warningf("WARNING: eMemoryCard::loadSlotAndDeserialize: '%s' (slot %i) is refused; it is kept as it is "
+                 "and not saved over without the player's word.\n",
                  slotFileName(slot).c_str(), slot);
+        noteSlotLoad(slot, true);
         return false;
     }
+    noteSlotLoad(slot, false);
     theAutosaver.restoreSettings();
     return true;
 }

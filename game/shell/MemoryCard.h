@@ -91,9 +91,12 @@ public:
     // -1 for a slot outside 0..5 or absent; a file longer than an int
     // holds reads as the largest int.
     virtual int getSlotLength(int i) = 0;
-    // A slot whose file is there but failed to read: it is never saved over
-    // until the player agrees (allowSlotOverwrite) or deletes it.
+    // A slot kept as it is: its file is there but failed to read, or it was
+    // read and refused as damaged. It is never saved over until the player
+    // agrees (allowSlotOverwrite) or deletes it.
     virtual bool isSlotUnreadable(int) { return false; }
+    // The outcome of a slot load: a refused image keeps its slot.
+    virtual void noteSlotLoad(int, bool) {}
     // Where slot i lives, for messages.
     virtual eString slotFileName(int slot) { return slotKey(slot); }
     virtual void allowSlotOverwrite(int) {}
@@ -216,6 +219,7 @@ public:
     void getSlotName(int i, char* out, int outSize) override;
     int getSlotLength(int i) override;
     bool isSlotUnreadable(int i) override;
+    void noteSlotLoad(int slot, bool refused) override;
     eString slotFileName(int slot) override;
     void allowSlotOverwrite(int i) override;
     eStringW getSlotProfileName(int i) override;
@@ -257,6 +261,9 @@ public:
     long long fileLength[NUM_FILES] = {};
     // The file is there but could not be read (an I/O error, no access).
     bool fileUnreadable[NUM_FILES] = {};
+    // The file was read and refused (bad magic, sizes or checksum, data
+    // that do not deserialise): it may still hold what the player won.
+    bool fileRefused[NUM_FILES] = {};
     bool bannerExists = false;
     long long bannerLength = 0;
     unsigned char searchStatus = 0;

@@ -278,16 +278,23 @@ eString eMemoryCardWII::slotFileName(int slot)
 
 bool eMemoryCardWII::isSlotUnreadable(int i)
 {
-    return i >= 0 && i < NUM_FILES && fileUnreadable[i];
+    return i >= 0 && i < NUM_FILES && (fileUnreadable[i] || fileRefused[i]);
+}
+
+void eMemoryCardWII::noteSlotLoad(int slot, bool refused)
+{
+    if (slot >= 0 && slot < NUM_SLOTS)
+        fileRefused[slot] = refused;
 }
 
 void eMemoryCardWII::allowSlotOverwrite(int i)
 {
-    if (i >= 0 && i < NUM_FILES && fileUnreadable[i])
+    if (i >= 0 && i < NUM_FILES && (fileUnreadable[i] || fileRefused[i]))
     {
-        dprintf("eMemoryCard::allowSlotOverwrite(%i): the unreadable '%s' may be saved over.\n", i,
-                saveHostPath(fileName(i).c_str()).c_str());
+        dprintf("eMemoryCard::allowSlotOverwrite(%i): the %s '%s' may be saved over.\n", i,
+                fileUnreadable[i] ? "unreadable" : "damaged", saveHostPath(fileName(i).c_str()).c_str());
         fileUnreadable[i] = false;
+        fileRefused[i] = false;
     }
 }
 
@@ -367,14 +374,17 @@ bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image
     if (i < 0)
         return false;
     const eString name = fileName(i);
-    if (fileUnreadable[i])
+    if (fileUnreadable[i] || fileRefused[i])
     {
-        // What could not be read may still be the player's progress: it is
-        // kept until the player agrees to lose it (or deletes the slot).
+        // What could not be read, or was read and refused, may still be the
+        // player's progress: it is kept until the player agrees to lose it
+        // (or deletes the slot).
         status = emc::STATUS_FILE_DAMAGED;
-        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved: '%s' could not be read, and a save that could "
-                 "not be read is not saved over without the player's word.\n",
-                 key, saveHostPath(name.c_str()).c_str());
+        warningf("WARNING: eMemoryCard::saveFile: '%s' not saved: '%s' %s, and a save that %s is not saved over "
+                 "without the player's word.\n",
+                 key, saveHostPath(name.c_str()).c_str(),
+                 fileUnreadable[i] ? "could not be read" : "was refused as damaged",
+                 fileUnreadable[i] ? "could not be read" : "is damaged");
         return false;
     }
     const int result = saveFileReplace(name.c_str(), image.bytes(), eSaveGame::TOTAL_SAVE_SIZE, &imageReadsBack,
@@ -458,6 +468,7 @@ bool eMemoryCardWII::removeFile(const char* key)
     lastOperationFailed = failed;
     // Deleting the slot is the player's word on what it held.
     fileUnreadable[i] = false;
+    fileRefused[i] = false;
     fileExists[i] = false;
     fileLength[i] = -1;
     return !failed;

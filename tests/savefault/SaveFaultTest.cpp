@@ -5,7 +5,8 @@
 // run with many, the next start must find the last good save and load it:
 // the old save byte for byte or a new one whole, never a lost or half one.
 // A slot that cannot be read at all is kept: the game says so and does not
-// save over it.
+// save over it; so is one that is read and refused as damaged, until the
+// player says yes to the question the game asks.
 #include "game/shell/SaveGame.h"
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
@@ -77,7 +78,8 @@ struct Outcome
     std::string log;
 };
 
-Outcome runUnderShim(const std::string& saves, const std::string& pads, int frames, const Fault& fault)
+Outcome runUnderShim(const std::string& saves, const std::string& pads, int frames, const Fault& fault,
+                     const std::string& options = "")
 {
     static std::atomic<int> serial{0};
     const std::string dir = tempDir("savefault" + std::to_string(++serial));
@@ -99,6 +101,8 @@ Outcome runUnderShim(const std::string& saves, const std::string& pads, int fram
                       "' -frames=" + std::to_string(frames);
     if (!pads.empty())
         cmd += " -pads='" + pads + "'";
+    if (!options.empty())
+        cmd += " " + options;
     // The gallery by name: a game started with no level opens on its title.
     cmd += " levels/gallery > '" + dir + "/log.txt' 2>&1";
     Outcome out;
@@ -117,6 +121,19 @@ std::string pressesOfB(const char* tag, const std::vector<int>& frames)
     std::string lines;
     for (int f : frames)
         lines += std::to_string(f) + " 0 press B\n" + std::to_string(f + 2) + " 0 release B\n";
+    const std::string file = makeTempDir(tag) + "/pads.txt";
+    std::ofstream(file) << lines;
+    return file;
+}
+
+// The player's answer to the keeper's question about a damaged slot (under
+// -usebuttons): the box is open by frame 50 with its first option, "save
+// over it", selected; the stick steps to "keep it" when the answer is no,
+// and A at 100 chooses. B at 140 then adds a coin and saves.
+std::string answered(const char* tag, bool yes)
+{
+    std::string lines = yes ? "" : "70 0 stick 0 -1\n72 0 stick 0 0\n";
+    lines += "100 0 press A\n102 0 release A\n140 0 press B\n142 0 release B\n";
     const std::string file = makeTempDir(tag) + "/pads.txt";
     std::ofstream(file) << lines;
     return file;
@@ -250,15 +267,48 @@ TEST_F(SaveFaults, CutsAtRandomPointsOfManySavesLeaveTheLastGoodSave)
 }
 
 // The slot file fails every read (a failing card): the game says which file
-// and why, and its saves leave the unread save as it is.
+// and why, asks whether to save over it, and, kept, its saves leave the
+// unread save as it is.
 TEST_F(SaveFaults, ASlotThatCannotBeReadIsNotSavedOver)
 {
     putSave(saves, first);
     Fault fault;
     fault.eioFile = "1";
-    const Outcome run = runUnderShim(saves, pressesOfB("saveunread", {4}), 8, fault);
+    const Outcome run = runUnderShim(saves, answered("saveunread", false), 150, fault, "-usebuttons");
     EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("keeper: keep slot 0"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("'" + saves + "/1' cannot be read: Input/output error"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("not saved: '" + saves + "/1' could not be read"), std::string::npos) << run.log;
     EXPECT_EQ(bytesOf(saves + "/1"), first);
+}
+
+// One byte of the slot's data flipped: the game refuses the save, says so,
+// and asks in the keeper's info box whether to save over it (the pad's
+// stick and A answer it). Kept, the file stays byte for byte through the
+// next save; the player's yes lets the next save replace it with a whole
+// one.
+TEST_F(SaveFaults, ARefusedSlotStaysAsItIsUntilThePlayerSaysYes)
+{
+    std::vector<unsigned char> damaged = first;
+    damaged[eSaveGame::HEADER_SIZE + 100] ^= 0x10;
+    putSave(saves, damaged);
+    const Outcome kept = runUnderShim(saves, answered("savekeep", false), 150, Fault{}, "-usebuttons");
+    EXPECT_EQ(kept.status, 0) << kept.log;
+    EXPECT_NE(kept.log.find("'" + saves + "/1' (slot 0) is refused; it is kept as it is"), std::string::npos)
+        << kept.log;
+    EXPECT_NE(kept.log.find("keeper: slot 0 is damaged"), std::string::npos) << kept.log;
+    EXPECT_NE(kept.log.find("keeper: keep slot 0"), std::string::npos) << kept.log;
+    EXPECT_NE(kept.log.find("BGN: saveGame( 0 / 0.ZirorIrudu )"), std::string::npos) << kept.log;
+    EXPECT_NE(kept.log.find("not saved: '" + saves + "/1' was refused as damaged"), std::string::npos) << kept.log;
+    EXPECT_EQ(bytesOf(saves + "/1"), damaged);
+
+    const Outcome replaced = runUnderShim(saves, answered("savereplace", true), 150, Fault{}, "-usebuttons");
+    EXPECT_EQ(replaced.status, 0) << replaced.log;
+    EXPECT_NE(replaced.log.find("keeper: save over slot 0"), std::string::npos) << replaced.log;
+    const std::vector<unsigned char> now = bytesOf(saves + "/1");
+    EXPECT_NE(now, damaged);
+    EXPECT_TRUE(wholeSave(now));
+    // And the next start loads it.
+    const Outcome next = runUnderShim(saves, "", 2, Fault{});
+    EXPECT_EQ(next.log.find("is refused"), std::string::npos) << next.log;
 }

@@ -1,6 +1,7 @@
 // The autosaver: when it skips, what a save writes and reports, the options
 // that travel in persistent floats 1 to 6 and come back with a slot load,
-// and a failed write that keeps the previous save and says so.
+// a failed write that keeps the previous save and says so, and a slot
+// refused at load that no save replaces until the player says yes.
 #include "SaveSupport.h"
 
 #include "engine/app/FrameGlue.h"
@@ -143,4 +144,43 @@ TEST_F(Autosave, AFailedWriteKeepsThePreviousSaveAndIsReported)
     EXPECT_EQ(fileBytes(path("3")), second);
     printedBy([] { EXPECT_EQ(theAutosaver.saveGame(6, true), emc::STATUS_MEMORY_DAMAGED); });
     EXPECT_FALSE(std::filesystem::exists(path("7")));
+}
+
+// A slot whose save is refused at load (one byte flipped) may still hold
+// what the player won: the autosaver's saves fail and leave it byte for
+// byte until the player agrees, and a slot that loads whole again saves as
+// ever.
+TEST_F(Autosave, ARefusedSlotIsNotSavedOverUntilThePlayerSaysYes)
+{
+    theGame.setPersistentFloat(40, 3.0f);
+    printedBy([] { EXPECT_EQ(theAutosaver.saveGame(2, true), emc::STATUS_NORMAL); });
+    const std::vector<unsigned char> whole = fileBytes(path("3"));
+    std::vector<unsigned char> damaged = whole;
+    damaged[eSaveGame::HEADER_SIZE + 200] ^= 0x10;
+    ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
+
+    freshDevice();
+    printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
+    theGame.setDirtyFlag();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const std::string out = printedBy([] { theAutosaver.beginAutosave(true); });
+        EXPECT_NE(out.find("not saved: '" + path("3") + "' was refused as damaged"), std::string::npos) << out;
+        EXPECT_TRUE(theAutosaver.isAutosaveFailed());
+        EXPECT_TRUE(theGame.isDirty());
+        EXPECT_EQ(fileBytes(path("3")), damaged);
+    }
+    printedBy([&] { device->allowSlotOverwrite(2); });
+    printedBy([] { theAutosaver.beginAutosave(true); });
+    EXPECT_FALSE(theAutosaver.isAutosaveFailed());
+    EXPECT_NE(fileBytes(path("3")), damaged);
+
+    // Refused, then whole again: the mark goes with the good load.
+    ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
+    printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
+    EXPECT_TRUE(device->isSlotUnreadable(2));
+    ASSERT_TRUE(writeTestFile(path("3"), whole.data(), whole.size()));
+    printedBy([&] { EXPECT_TRUE(device->loadSlotAndDeserialize(2)); });
+    EXPECT_FALSE(device->isSlotUnreadable(2));
+    printedBy([] { EXPECT_EQ(theAutosaver.saveGame(2, true), emc::STATUS_NORMAL); });
 }

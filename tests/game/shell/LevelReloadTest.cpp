@@ -2,6 +2,7 @@
 // changes do: its proxies become actors of the disc's scripts, compiled anew
 // on every load (the factory forgets them with the level), and what one load
 // made the next one gives back.
+#include "engine/core/lang.h"
 #include "support/TestSupport.h"
 
 #include "engine/app/Application.h"
@@ -82,6 +83,9 @@ TEST(LevelReload, TenLoadsOfTheDemoLevelKeepTheHeapFlat)
     // rider the maths helpers and the level changer too, which the game
     // makes and registers at start-up.
     createMemoryCard();
+    // The keeper's question names texts of the language tables, which its
+    // compile checks: the game has loaded them before any level.
+    theLang.load();
     const struct
     {
         const char* name;

@@ -248,14 +248,30 @@ TEST_F(SaveDevice, DamagedReadsAndDamagedFilesAreRefusedAndLeftAsTheyAre)
         ASSERT_TRUE(writeTestFile(path("3"), bytes.data(), bytes.size()));
         theGame.setPersistentFloat(200, 6.0f);
         bool loaded = true;
-        const std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
+        std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
         EXPECT_FALSE(loaded);
         EXPECT_NE(out.find(c.warning), std::string::npos) << out;
+        EXPECT_NE(out.find("'" + path("3") + "' (slot 2) is refused; it is kept as it is"), std::string::npos) << out;
         EXPECT_EQ(fileBytes(path("3")), bytes);
         EXPECT_EQ(theGame.getPersistentFloat(200), 6.0f);
         EXPECT_EQ(device->getActiveProfile(), 2);
+
+        // What the player may still want back is not saved over unasked:
+        // the next save leaves the file as it is and says why.
+        EXPECT_TRUE(device->isSlotUnreadable(2));
+        makeImage(0x33);
+        out = printedBy([&] { EXPECT_FALSE(device->saveFile("2.ZirorIrudu", u"", theSaveGame)); });
+        EXPECT_NE(out.find("not saved: '" + path("3") + "' was refused as damaged"), std::string::npos) << out;
+        EXPECT_EQ(device->commitSave(), emc::STATUS_FILE_DAMAGED);
+        EXPECT_EQ(fileBytes(path("3")), bytes);
+        // The player's word: the slot is saved over.
+        printedBy([&] { device->allowSlotOverwrite(2); });
+        EXPECT_FALSE(device->isSlotUnreadable(2));
+        printedBy([&] { EXPECT_TRUE(device->saveFile("2.ZirorIrudu", u"", theSaveGame)); });
+        EXPECT_NE(fileBytes(path("3")), bytes);
     }
     theGame.setPersistentFloat(200, 0.0f);
+
 
     // A file longer than a save image is not read at all.
     std::vector<unsigned char> longer = good;
@@ -418,7 +434,7 @@ TEST_F(SaveDevice, OversizedSlotFilesAreRefusedWithTheirSize)
         EXPECT_TRUE(device->isSlotExist(2));
         EXPECT_EQ(device->getSlotLength(2), size > INT_MAX ? INT_MAX : int(size));
         bool loaded = true;
-        const std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
+        std::string out = printedBy([&] { loaded = device->loadSlotAndDeserialize(2); });
         EXPECT_FALSE(loaded);
         EXPECT_NE(out.find("WARNING: eMemoryCard::loadFile: '" + path("3") + "' is " + std::to_string(size) +
                            " bytes, more than a save (819200); it is not read."),
