@@ -82,7 +82,9 @@ void eMissionManager::writeMissions(const MissionData (&in)[NUM_MISSIONS], unsig
 
 int eMissionManager::readMissions(const unsigned char* in, MissionData (&out)[NUM_MISSIONS])
 {
+    // One warning for the buffer, naming the first damaged record.
     int damaged = 0;
+    eString first;
     for (int k = 0; k < NUM_MISSIONS; ++k)
     {
         const unsigned char* p = in + RECORD_SIZE * k;
@@ -94,14 +96,17 @@ int eMissionManager::readMissions(const unsigned char* in, MissionData (&out)[NU
         m.reserved = readBEFloat(p + 16);
         if (m.id != k || m.type < 0 || p[8] > 1)
         {
-            warningf("WARNING: buffer \"%s\": record %d is damaged (id %d, type %d, unlocked %d); it reads as "
-                     "its default.\n",
-                     BUFFER_NAME, k, m.id, m.type, int(p[8]));
+            if (!damaged)
+                first.printf("record %d: id %d, type %d, unlocked %d", k, m.id, m.type, int(p[8]));
             m = defaultMission(k);
             ++damaged;
         }
         out[k] = m;
     }
+    if (damaged)
+        warningf("WARNING: buffer \"%s\": %d of %d records are damaged (the first, %s); they read as their "
+                 "defaults.\n",
+                 BUFFER_NAME, damaged, int(NUM_MISSIONS), first.c_str());
     return damaged;
 }
 
@@ -122,7 +127,10 @@ void eMissionManager::fetch()
         store();
         return;
     }
-    readMissions(bytes, missions);
+    // What was damaged is stored back as it now reads, so that it is said
+    // once.
+    if (readMissions(bytes, missions))
+        store();
 }
 
 void eMissionManager::reset()

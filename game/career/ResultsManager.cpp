@@ -112,7 +112,8 @@ void eResultsManager::writeRivals(const RivalPair (&pairs)[NUM_RIVAL_PAIRS], uns
 
 int eResultsManager::readRecords(const unsigned char* in, Record (&recs)[NUM_RECORDS])
 {
-    int damaged = 0;
+    // One warning for the buffer, naming the first damaged record.
+    int damaged = 0, first = -1, firstMedal = 0;
     for (int k = 0; k < NUM_RECORDS; ++k)
     {
         const unsigned char* p = in + RECORD_SIZE * k;
@@ -124,13 +125,17 @@ int eResultsManager::readRecords(const unsigned char* in, Record (&recs)[NUM_REC
         r.success = p[16] != 0;
         if (r.medal < 0 || r.medal > 3 || !std::isfinite(r.time) || !std::isfinite(r.total))
         {
-            warningf("WARNING: buffer \"%s\": record %d is damaged (medal %d); it reads as no result.\n",
-                     RESULTS_BUFFER, k, r.medal);
+            if (first < 0)
+                first = k, firstMedal = r.medal;
             r = Record();
             ++damaged;
         }
         recs[k] = r;
     }
+    if (damaged)
+        warningf("WARNING: buffer \"%s\": %d of %d records are damaged (the first, record %d: medal %d); they "
+                 "read as no result.\n",
+                 RESULTS_BUFFER, damaged, int(NUM_RECORDS), first, firstMedal);
     return damaged;
 }
 
@@ -145,13 +150,14 @@ eResultsManager::RivalPair eResultsManager::drawRivalPair()
 int eResultsManager::readRivals(const unsigned char* in, RivalPair (&pairs)[NUM_RIVAL_PAIRS])
 {
     int damaged = 0;
+    eString first;
     for (int k = 0; k < NUM_RIVAL_PAIRS; ++k)
     {
         const int a = int(readBE32(in + 8 * k)), b = int(readBE32(in + 8 * k + 4));
         if (a < 0 || a >= NUM_RIVALS || b < 0 || b >= NUM_RIVALS)
         {
-            warningf("WARNING: buffer \"%s\": pair %d (%d, %d) names no rival; it is drawn anew.\n", RIVALS_BUFFER,
-                     k, a, b);
+            if (!damaged)
+                first.printf("pair %d: (%d, %d)", k, a, b);
             pairs[k] = drawRivalPair();
             ++damaged;
             continue;
@@ -159,6 +165,9 @@ int eResultsManager::readRivals(const unsigned char* in, RivalPair (&pairs)[NUM_
         pairs[k].first = a;
         pairs[k].second = b;
     }
+    if (damaged)
+        warningf("WARNING: buffer \"%s\": %d of %d pairs name no rival (the first, %s); they are drawn anew.\n",
+                 RIVALS_BUFFER, damaged, int(NUM_RIVAL_PAIRS), first.c_str());
     return damaged;
 }
 

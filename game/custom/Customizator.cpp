@@ -1,6 +1,7 @@
 #include "game/custom/Customizator.h"
 
 #include "engine/core/EnumMsg.h"
+#include "engine/core/Log.h"
 #include "engine/core/MemoryTracker.h"
 #include "engine/core/CRand.h"
 #include "game/camera/Camera.h"
@@ -98,6 +99,31 @@ bool eCustomizator::loadSelection(const eString& id, int* selection)
     return true;
 }
 
+int eCustomizator::warnDamagedSelection(const eString& id, const eCustomizationBank* bank, const int* selection,
+                                        const eConnectedPartSlave* links)
+{
+    if (!bank)
+        return 0;
+    const int parts = bank->parts.count < CUSTOMIZATION_SELECTION_SIZE ? bank->parts.count : CUSTOMIZATION_SELECTION_SIZE;
+    int damaged = 0, first = -1;
+    for (int n = 0; n < parts; ++n)
+    {
+        const eCustomizationPart* part = bank->getPart(n);
+        // A connected part follows its group's choice, whatever it held.
+        if (!part || part->getNumValues() <= 0 || (links && links[n].group >= 0) ||
+            (!links && selection[n] == -1) || part->getPredefByUid(selection[n]))
+            continue;
+        if (first < 0)
+            first = n;
+        ++damaged;
+    }
+    if (damaged)
+        warningf("WARNING: buffer \"%s\": %d of %d choices name nothing of bank '%s' (the first, part %d: %d); "
+                 "they read as the part's first choice.\n",
+                 id.c_str(), damaged, parts, bank->name.c_str(), first, selection[first]);
+    return damaged;
+}
+
 void eCustomizator::storeSelection(const eString& id, const int* selection)
 {
     unsigned char bytes[SAVE_BYTES];
@@ -161,10 +187,17 @@ void eCustomizator::begin(Actor* a, State* s)
     }
     backupValid = false;
     customized = false;
-    if (isPersistentToSavegame() && !loadSelection(getExpandedSavegameId(), state.selection))
+    if (isPersistentToSavegame())
     {
-        setDefaultValue();
-        savePersistentData();
+        if (!loadSelection(getExpandedSavegameId(), state.selection))
+        {
+            setDefaultValue();
+            savePersistentData();
+        }
+        // A damaged one is said; the customisation mends it and stores it
+        // back, so it is said once.
+        else
+            warnDamagedSelection(getExpandedSavegameId(), bank, state.selection, state.partLinks);
     }
 }
 

@@ -117,6 +117,14 @@ public:
     // existed and was read; an absent one is created zero-filled.
     static bool loadSelection(const eString& id, int* selection);
     static void storeSelection(const eString& id, const int* selection);
+    // A loaded selection held against the bank: one warning naming the
+    // buffer when values name no choice of their part (a damaged save). With
+    // the customiser's links, its unconnected parts are checked as the
+    // customisation reads them (nothing chosen, -1, is no choice there
+    // either: the part's first choice is taken); without, -1 (the part left
+    // bare) is a value of its own. The count of such values.
+    static int warnDamagedSelection(const eString& id, const eCustomizationBank* bank, const int* selection,
+                                    const eConnectedPartSlave* links);
 
     eNgTypeExtender extendedType;
     bool customized;

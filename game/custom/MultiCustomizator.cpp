@@ -60,7 +60,8 @@ void eMultiCustomizator::dressEntries(const eString& meshPath)
         // starts them from the record's default.
         if (name.istartsWith("My_"))
         {
-            eCustomizator::loadSelection(name, selection);
+            if (eCustomizator::loadSelection(name, selection))
+                eCustomizator::warnDamagedSelection(name, r.bank, selection, nullptr);
             eCustomizator::storeSelection(name, selection);
         }
         controller.setProjectPath(r.bank->name);

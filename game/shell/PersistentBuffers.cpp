@@ -227,6 +227,43 @@ void ePersistentBuffers::serialize(eSaveGame& image)
         std::memcpy(entries[i].name, nameAt(dir, layout == 2, i), NAME_SIZE);
         entries[i].size = sizeAt(dir, layout == 2, i);
     }
+    warnDamagedNames();
+}
+
+void ePersistentBuffers::warnDamagedNames() const
+{
+    // A name no owner can ask for (a control byte in it) or one stored
+    // twice (the second is never found) keeps its bytes, which are saved
+    // back as they are; each such buffer is named once.
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = entries[i].name;
+        const size_t n = strnlen(name, NAME_SIZE);
+        eString shown;
+        bool control = false;
+        for (size_t k = 0; k < n; ++k)
+        {
+            const unsigned char c = static_cast<unsigned char>(name[k]);
+            control = control || c < 0x20 || c == 0x7F;
+            eString part;
+            part.printf(c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
+            shown += part;
+        }
+        int first = -1;
+        for (int j = 0; j < i && first < 0; ++j)
+            if (strncmp(entries[j].name, name, NAME_SIZE) == 0)
+                first = j;
+        if (n == 0)
+            warningf("WARNING: ePersistentBuffers: buffer %i of the save has no name; it is kept unread.\n", i);
+        else if (control)
+            warningf("WARNING: ePersistentBuffers: buffer \"%s\" (%i of the save) has a control byte in its name; "
+                     "no owner reads it, and it is kept as it is.\n",
+                     shown.c_str(), i);
+        else if (first >= 0)
+            warningf("WARNING: ePersistentBuffers: buffer \"%s\" is in the save twice (%i and %i); the second is "
+                     "never read, and it is kept as it is.\n",
+                     shown.c_str(), first, i);
+    }
 }
 
 bool ePersistentBuffers::checkLoaded(const unsigned char* bytes, eString& why)

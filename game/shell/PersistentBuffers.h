@@ -61,6 +61,9 @@ public:
     static bool checkLoaded(const unsigned char* bytes, eString& why);
 
 private:
+    // One warning for each loaded buffer whose name is damaged (empty, with
+    // a control byte) or stored twice.
+    void warnDamagedNames() const;
     unsigned int offsetOf(int entry) const;
     int append(const char* name, unsigned size);
 

@@ -6,6 +6,7 @@
 #include "engine/ui/HudPictures.h"
 #include "engine/ui/UIScreenWorld.h"
 #include "CareerWorld.h"
+#include "support/DemoRun.h"
 
 #include "game/career/MissionManager.h"
 #include "game/career/UIMissionSelect.h"
@@ -113,7 +114,8 @@ TEST_F(Missions, IndexesOutsideTheTableAreIgnoredWithAWarning)
 }
 
 // A save whose table was damaged: each bad record reads as its default,
-// named in a warning; the good records around them are kept.
+// with one warning for the buffer naming the first; the good records around
+// them are kept, and the table is stored back as it now reads.
 TEST_F(Missions, ADamagedRecordLoadsAsItsDefault)
 {
     Mission table[eMissionManager::NUM_MISSIONS];
@@ -141,10 +143,14 @@ TEST_F(Missions, ADamagedRecordLoadsAsItsDefault)
         EXPECT_EQ(m.type, damaged ? 0 : 2) << k;
         EXPECT_EQ(m.unlocked, !damaged) << k;
         EXPECT_EQ(m.result, damaged ? 0 : 100 + k) << k;
-        EXPECT_EQ(out.find("buffer \"missions\": record " + std::to_string(k) + " is damaged") != std::string::npos,
-                  damaged)
-            << out;
     }
+    EXPECT_NE(out.find("WARNING: buffer \"missions\": 4 of 18 records are damaged (the first, record 2: id 5, "
+                       "type 2, unlocked 1)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(countOf(out, "WARNING: buffer"), 1) << out;
+    out = outputOf([&] { missions->begin(nullptr, nullptr); });
+    EXPECT_EQ(out.find("WARNING: buffer"), std::string::npos) << out;
 }
 
 // Only the pictures on the disc are loaded; a name finds its slot with the

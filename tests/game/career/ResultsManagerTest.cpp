@@ -3,6 +3,7 @@
 // and their damaged forms, the career stage's bulk unlocks, the trophy and
 // medal questions, the championship points and the progress fields.
 #include "CareerWorld.h"
+#include "support/DemoRun.h"
 
 #include "game/career/ContestKinds.h"
 #include "game/shell/SaveGame.h"
@@ -239,9 +240,15 @@ TEST_F(Results, ADamagedBufferReadsAsItsDefaults)
 
     eRef<eResultsManager> m = new eResultsManager();
     const std::string said = outputOf([&] { m->initPersistentData(); });
-    for (const char* part : {"\"eResultsManager\": record 3", "\"eResultsManager\": record 5",
-                             "\"eResultsManager\": record 6", "\"rankingRivals\": pair 2", "\"rankingRivals\": pair 9"})
-        EXPECT_NE(said.find(part), std::string::npos) << part;
+    // One warning for each damaged buffer, naming it and its first bad
+    // record.
+    for (const char* part :
+         {"WARNING: buffer \"eResultsManager\": 3 of 80 records are damaged (the first, record 3: medal 7)",
+          "WARNING: buffer \"rankingRivals\": 2 of 100 pairs name no rival (the first, pair 2: (40, "})
+        EXPECT_NE(said.find(part), std::string::npos) << part << said;
+    EXPECT_EQ(countOf(said, "WARNING"), 2) << said;
+    // Stored back whole: the next read says nothing.
+    EXPECT_EQ(outputOf([&] { m->initPersistentData(); }).find("WARNING"), std::string::npos);
     for (int k : {3, 5, 6})
     {
         EXPECT_FALSE(m->isResultSet(k)) << k;

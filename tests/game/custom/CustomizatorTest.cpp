@@ -123,7 +123,12 @@ TEST_F(Customizator, SavedValuesThatAreNoChoiceBecomeTheFirstChoice)
     const std::vector<unsigned char> hostile = selectionBytes({INT_MIN, 70, INT_MAX, -1, 2});
     ASSERT_TRUE(theGame.buffers.setBufferExact("Rider", hostile.data(), unsigned(hostile.size())));
     eRef<Actor> a = riderActor("Rider");
-    eRef<eCustomizator> g = gadget(a, "Rider", "characters\\Girl_avatar");
+    eRef<eCustomizator> g;
+    // The damaged buffer is named once, with the first value that is no
+    // choice (the connected parts follow their group, whatever they hold).
+    std::string out = printedBy([&] { g = gadget(a, "Rider", "characters\\Girl_avatar"); });
+    EXPECT_NE(out.find("WARNING: buffer \"Rider\": 3 of 5 choices name nothing of bank"), std::string::npos) << out;
+    EXPECT_NE(out.find("(the first, part 0: -2147483648)"), std::string::npos) << out;
     EXPECT_EQ(g->state.selection[0], INT_MIN);
     g->launch();
     EXPECT_EQ(g->state.selection[0], 0);
@@ -136,6 +141,10 @@ TEST_F(Customizator, SavedValuesThatAreNoChoiceBecomeTheFirstChoice)
     EXPECT_FALSE(meshOf(a, "rider_top")->isEnabled());
     EXPECT_FALSE(meshOf(a, "rider_bottom")->isEnabled());
     EXPECT_TRUE(meshOf(a, "rider_hair")->isEnabled());
+    // Mended and stored back: the next begin says nothing.
+    g->end(a, nullptr);
+    out = printedBy([&] { g = gadget(a, "Rider", "characters\\Girl_avatar"); });
+    EXPECT_EQ(out.find("WARNING: buffer"), std::string::npos) << out;
 }
 
 TEST_F(Customizator, ConnectedPartsFollowEachOthersGroup)

@@ -6,6 +6,7 @@
 
 #include "engine/core/lang.h"
 #include "game/shell/SaveGame.h"
+#include "support/DemoRun.h"
 
 #include <algorithm>
 #include <cstring>
@@ -312,6 +313,32 @@ TEST(SaveData, NamedBuffersReadFromTheirEntriesAndOldSavesAreConverted)
         save(*list);
         EXPECT_EQ(std::memcmp(theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers, entryLayout.data(), 10244), 0);
     }
+}
+
+// Names no owner can ask for load with one warning each, naming the
+// buffer, and are saved back as they were read: a control byte in a name, a
+// name stored twice (the second is never read).
+TEST(SaveData, DamagedBufferNamesAreNamedOnceAndKept)
+{
+    writeGameBuffers(false);
+    unsigned char* dir = theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers;
+    dir[8] = 0x01;                         // "eResults\x01anager"
+    std::memcpy(dir + 32, "missions\0\0\0\0\0", 13); // a second "missions"
+    writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+              theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+    const std::vector<unsigned char> stored(dir, dir + 10244);
+    eRef<eLevelList> list = levelList(3);
+    int result = 0;
+    bool ended = false;
+    const std::string out = load(*list, result, ended);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(countOf(out, "WARNING: ePersistentBuffers:"), 2) << out;
+    EXPECT_NE(out.find("buffer \"eResults\\x01anager\" (0 of the save) has a control byte in its name"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("buffer \"missions\" is in the save twice (1 and 2)"), std::string::npos) << out;
+    save(*list);
+    EXPECT_EQ(std::vector<unsigned char>(dir, dir + 10244), stored);
 }
 
 TEST(SaveData, BoolsDefaultsAndPlayTime)
