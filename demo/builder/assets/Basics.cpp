@@ -4,6 +4,7 @@
 #include "assets/Basics.h"
 
 #include "shared/DiscWriter.h"
+#include "shared/Utf8.h"
 
 #include "engine/app/InputMapper.h"
 #include "engine/core/Archive.h"
@@ -24,37 +25,29 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// UTF-8 text to little-endian UTF-16 bytes; malformed sequences are fatal.
+// UTF-8 text to little-endian UTF-16 bytes; a text that does not decode
+// strictly is fatal, naming the file and the byte.
 std::vector<unsigned char> utf8ToUtf16le(const std::string& s, const fs::path& name)
 {
+    std::u32string codes;
+    size_t bad = 0;
+    if (!decodeUtf8(s, codes, &bad))
+        errorf("demo_builder: '%s': bad UTF-8 at byte %zu.", name.c_str(), bad);
     std::vector<unsigned char> out;
     auto put = [&out](unsigned c) {
         out.push_back(static_cast<unsigned char>(c & 0xFF));
         out.push_back(static_cast<unsigned char>(c >> 8));
     };
-    for (size_t i = 0; i < s.size();)
+    for (char32_t c : codes)
     {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= s.size() + (extra == 0 ? 1 : 0))
-            errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
-        unsigned c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-        {
-            unsigned char n = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((n & 0xC0) != 0x80)
-                errorf("demo_builder: '%s': bad UTF-8 at byte %i.", name.c_str(), int(i));
-            c = (c << 6) | (n & 0x3F);
-        }
-        i += size_t(extra) + 1;
         if (c >= 0x10000)
         {
             c -= 0x10000;
-            put(0xD800 + (c >> 10));
-            put(0xDC00 + (c & 0x3FF));
+            put(0xD800 + unsigned(c >> 10));
+            put(0xDC00 + unsigned(c & 0x3FF));
         }
         else
-            put(c);
+            put(unsigned(c));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "assets/Boot.h"
 #include "shared/DemoFont.h"
+#include "shared/Utf8.h"
 #include "shared/DiscWriter.h"
 
 #include "engine/core/Archive.h"
@@ -39,16 +40,13 @@ int text(eBitmap* b, FT_Face face, int pixels, const std::string& s, int x, int 
 {
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
     int pen = x;
-    for (size_t i = 0; i < s.size();)
+    std::u32string codes;
+    size_t bad = 0;
+    if (!decodeUtf8(s, codes, &bad))
+        errorf("demo_builder: a start-up picture's text \"%s\": bad UTF-8 at byte %zu.", s.c_str(), bad);
+    for (const char32_t c : codes)
     {
-        // UTF-8 to a code point (the texts are ours and well formed).
-        unsigned c = (unsigned char)s[i];
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        c &= extra ? (0x3Fu >> extra) : 0x7Fu;
-        for (int k = 1; k <= extra; ++k)
-            c = (c << 6) | ((unsigned char)s[i + size_t(k)] & 0x3Fu);
-        i += size_t(extra) + 1;
-        const FT_UInt index = FT_Get_Char_Index(face, c);
+        const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
         if (!index || FT_Load_Glyph(face, index, FT_LOAD_RENDER))
             continue;
         const FT_Bitmap& bm = face->glyph->bitmap;

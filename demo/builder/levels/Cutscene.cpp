@@ -3,6 +3,7 @@
 #include "shared/Shapes.h"
 #include "assets/Music.h"
 #include "levels/Talk.h"
+#include "shared/Speech.h"
 #include "shared/SceneParts.h"
 
 #include "engine/render/Material.h"

@@ -1,6 +1,7 @@
 #include "levels/Talk.h"
 #include "levels/QuizDemo.h"
 #include "shared/DiscWriter.h"
+#include "shared/Speech.h"
 
 #include "shared/Shapes.h"
 #include "assets/Layouts.h"
@@ -19,10 +20,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 const char* const kTalkLevel = "talk";
 
@@ -43,84 +41,13 @@ const Line kLines[] = {
     {"304", "Press C to skip a line.", "Drücke C, um eine Zeile zu überspringen."},
 };
 
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// The 16-bit mono samples of a WAV file espeak-ng wrote; fatal on anything
-// else.
-std::vector<short> readWav(const std::string& path, int& rate)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data());
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
-        errorf("demo_builder: '%s' is not a WAV file.", path.c_str());
-    size_t at = 12;
-    int channels = 0, bits = 0;
-    rate = 0;
-    while (at + 8 <= b.size())
-    {
-        const uint32_t size = le32(p + at + 4);
-        const size_t body = at + 8;
-        // espeak-ng writes a streaming size into the data chunk: the rest of
-        // the file is the data.
-        const size_t end = size > b.size() - body ? b.size() : body + size;
-        if (b.compare(at, 4, "fmt ") == 0 && end - body >= 16)
-        {
-            channels = p[body + 2] | p[body + 3] << 8;
-            rate = int(le32(p + body + 4));
-            bits = p[body + 14] | p[body + 15] << 8;
-        }
-        else if (b.compare(at, 4, "data") == 0)
-        {
-            if (channels != 1 || bits != 16 || rate <= 0)
-                errorf("demo_builder: '%s': not 16-bit mono.", path.c_str());
-            std::vector<short> pcm((end - body) / 2);
-            for (size_t i = 0; i < pcm.size(); ++i)
-                pcm[i] = short(p[body + 2 * i] | p[body + 2 * i + 1] << 8);
-            return pcm;
-        }
-        at = end + (size & 1);
-    }
-    errorf("demo_builder: '%s' has no samples.", path.c_str());
-}
-
-// One line spoken by espeak-ng in a language, as 16-bit samples.
-std::vector<short> speak(const char* voice, const char* text, int& rate)
-{
-    char temp[] = "/tmp/demo-voice-XXXXXX";
-    const int fd = mkstemp(temp);
-    if (fd < 0)
-        errorf("demo_builder: cannot make a temporary file for the voices.");
-    close(fd);
-    const std::string cmd = std::string("espeak-ng -v ") + voice + " -s 175 -w '" + temp + "' \"" + text + "\"";
-    if (std::system(cmd.c_str()) != 0)
-    {
-        std::remove(temp);
-        errorf("demo_builder: espeak-ng could not speak \"%s\" (is espeak-ng installed?).", text);
-    }
-    std::vector<short> pcm = readWav(temp, rate);
-    std::remove(temp);
-    return pcm;
-}
-} // namespace
-
-std::vector<short> speakLine(const char* voice, const char* text, int& rate)
-{
-    return speak(voice, text, rate);
-}
-
-namespace
-{
 void writeVoices(eDiscWriter& disc)
 {
     for (const Line& line : kLines)
         for (int lang = 0; lang < 2; ++lang)
         {
             int rate = 0;
-            const std::vector<short> pcm = speak(lang == 0 ? "en" : "de", lang == 0 ? line.en : line.de, rate);
+            const std::vector<short> pcm = speakLine(lang == 0 ? "en" : "de", lang == 0 ? line.en : line.de, rate);
             std::vector<int16_t> samples(pcm.begin(), pcm.end());
             const std::vector<unsigned short> envelope = speechEnvelope(pcm, rate);
             const std::vector<unsigned char> bytes = writeDspFile(samples.data(), int(samples.size()), rate, false,

@@ -19,9 +19,5 @@ void buildTalkLevel(eDiscWriter& disc);
 // each 1/60 s.
 std::vector<unsigned short> speechEnvelope(const std::vector<short>& pcm, int rate);
 
-// One line spoken by espeak-ng in a voice ("en", "de"): 16-bit mono
-// samples at the rate it returns.
-std::vector<short> speakLine(const char* voice, const char* text, int& rate);
-
 // The level's disk name.
 extern const char* const kTalkLevel;
