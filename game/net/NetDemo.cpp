@@ -1,18 +1,39 @@
 #include "game/net/NetDemo.h"
 
 #include "engine/app/Application.h"
-#include "engine/core/FS.h"
 #include "engine/core/Log.h"
 #include "platform/save/save.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace
 {
 const char kDemoFolder[] = "demos/";
 const char kDemoName[] = "demo01.edemo";
+// The longest demo file: a match of hours. A longer file is refused unread,
+// and a recording stops (ending the file whole) before it would pass it.
+const long long kMaxDemoBytes = 1LL << 30;
+
+std::string demoName()
+{
+    return std::string(kDemoFolder) + kDemoName;
+}
+
+// "<what> file <path> <done>." with the path in white, as one line.
+void reportFile(const char* what, const std::string& path, const char* done)
+{
+    logWrite(what);
+    logWrite(": file ");
+    dcolorWhite();
+    logWrite(path.c_str());
+    dcolorNormal();
+    logWrite(" ");
+    logWrite(done);
+    logWrite(".\n");
+}
 
 float currentSceneTime()
 {
@@ -37,7 +58,7 @@ uint32_t getU32(const unsigned char* p)
 
 std::string netDemoPath()
 {
-    return saveHostPath((std::string(kDemoFolder) + kDemoName).c_str());
+    return saveHostPath(demoName().c_str());
 }
 
 // ---------------------------------------------------------------- recorder
@@ -54,12 +75,14 @@ int eNetDemoRecorder::startClient(const char* host, bool flag)
     const int r = drv->startClient(host, flag);
     if (r == 0)
         return 0;
+    // Opened as the save slots are: in the save folder, through no link,
+    // a plain file only (a pipe would hold the game up).
     const std::string path = netDemoPath();
-    eFS::makePath(path.substr(0, path.rfind('/')).c_str());
-    file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb+");
+    file = saveOpenForWriting(demoName().c_str());
     if (!file)
-        errorf("unable to create file '%s'.", path.c_str());
-    informationf("eNetDemoRecorder: file \x1b[37m%s\x1b[0m created.", path.c_str());
+        errorf("unable to create file '%s': %s.", path.c_str(), saveErrorText(saveLastError()));
+    written = 0;
+    reportFile("eNetDemoRecorder", path, "created");
     return r;
 }
 
@@ -67,12 +90,25 @@ void eNetDemoRecorder::writeBytes(const void* p, int n)
 {
     if (std::fwrite(p, 1, size_t(n), file) != size_t(n))
         errorf("eNetDemoRecorder.writeBytes(): unable to write %i bytes.", n);
+    written += n;
+}
+
+bool eNetDemoRecorder::roomFor(long long n)
+{
+    // What ends the file ("dend" and "end!") always fits.
+    if (written + n + 16 <= kMaxDemoBytes)
+        return true;
+    warningf("WARNING: eNetDemoRecorder: '%s' has reached %lli bytes, the most a demo may hold; the recording "
+             "stops here.",
+             netDemoPath().c_str(), kMaxDemoBytes);
+    endFile();
+    return false;
 }
 
 int eNetDemoRecorder::recv(int& netID, int& frame, void* data, int capacity)
 {
     const int n = drv->recv(netID, frame, data, capacity);
-    if (file && n > 0)
+    if (file && n > 0 && roomFor(20 + (long long)n))
     {
         unsigned char head[20];
         std::memcpy(head, clientFrame ? "dfrc" : "dfrm", 4);
@@ -126,6 +162,11 @@ void eNetDemoRecorder::notifyConnect(eNetConnectNotify* n)
 void eNetDemoRecorder::disconnect()
 {
     drv->disconnect();
+    endFile();
+}
+
+void eNetDemoRecorder::endFile()
+{
     if (file)
     {
         if (clientFrame)
@@ -160,11 +201,19 @@ int eNetDemoPlayer::startClient(const char*, bool)
     connected = disconnected = false;
     notices = eNetNoticeCount();
     hasLeave = false;
+    // Outside data, opened as the save slots are: no link followed (out of
+    // the save folder or into a system file), a plain file only (a pipe
+    // would hold the game up for ever), no longer than a demo may be.
     const std::string path = netDemoPath();
-    file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    file = saveOpenForReading(demoName().c_str(), kMaxDemoBytes);
     if (!file)
-        errorf("unable to open file '%s'.", path.c_str());
-    informationf("eNetDemoPlayer: file \x1b[37m%s\x1b[0m opened.", path.c_str());
+    {
+        const int err = saveLastError();
+        if (err == EFBIG)
+            errorf("unable to open file '%s': longer than a demo may be (%lli bytes).", path.c_str(), kMaxDemoBytes);
+        errorf("unable to open file '%s': %s.", path.c_str(), saveErrorText(err));
+    }
+    reportFile("eNetDemoPlayer", path, "opened");
     readHeader();
     return 1;
 }

@@ -38,7 +38,9 @@
 //           the cause, still read.
 // The join block (frame tag -1) is delivered at once either way. A demo is
 // outside data: a record longer than the reader's buffer, a bad magic or a
-// short file stops the replay with a fatal error naming what was wrong.
+// short file stops the replay with a fatal error naming what was wrong. The
+// file is opened as the save slots are: no symbolic link followed, a plain
+// file only, at most 1 GiB (a recording ends there).
 //
 // Why the end record: a server whose packets come late (a loaded machine,
 // a slow network) leaves the recording client frames with nothing received
@@ -112,9 +114,15 @@ public:
 
 private:
     void writeBytes(const void* p, int n);
+    // Whether n more bytes keep the file within a demo's limit; when not,
+    // the file is ended there (with a warning) and recording stops.
+    bool roomFor(long long n);
+    // Writes the end records and closes the file.
+    void endFile();
 
     eNetDrv* drv;
     FILE* file = nullptr;
+    long long written = 0;
     // The notices so far; the one that saw the server leave (frame -1: none).
     eNetNoticeCount notices;
     int leftFrame = -1, leftNotice = 0;

@@ -179,6 +179,39 @@ bool syncFolder(const std::string& folder)
     return ok;
 }
 
+// Whether every folder between the save folder and the file of path is a
+// real folder (no symbolic link); made when missing and make is set. 0, or
+// the errno that refuses the path (ELOOP for a link, ENOTDIR for a file).
+int foldersAreReal(const std::string& path, bool make)
+{
+    const size_t rootLength = std::strlen(saveGetRoot());
+    // The save folder itself is the user's choice (it may be a link); it is
+    // made when missing, as every save makes it.
+    if (make)
+        makeFoldersFor(path.substr(0, rootLength) + "/");
+    for (size_t i = rootLength + 1; i < path.size(); ++i)
+    {
+        if (path[i] != '/')
+            continue;
+        const std::string folder = path.substr(0, i);
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) != 0)
+        {
+            if (errno != ENOENT || !make)
+                return errno;
+            if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+                return errno;
+            if (::lstat(folder.c_str(), &st) != 0)
+                return errno;
+        }
+        if (S_ISLNK(st.st_mode))
+            return ELOOP;
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
 // Opens a fresh temporary file beside path; -1 with errno when it cannot.
 int createTemp(const std::string& path, std::string& temp)
 {
@@ -534,6 +567,71 @@ bool saveReadFile(const char* name, std::vector<unsigned char>& out)
     }
     ::close(fd);
     return true;
+}
+
+FILE* saveOpenForReading(const char* name, long long maxLength)
+{
+    std::string path;
+    int err = hostPath(name, path) ? foldersAreReal(path, false) : EINVAL;
+    int fd = -1;
+    if (!err)
+    {
+        fd = openPlainForRead(path);
+        if (fd < 0)
+            err = errno;
+    }
+    struct stat st;
+    if (!err && ::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!err && (long long)st.st_size > maxLength)
+        err = EFBIG;
+    // Reads block again: the file is plain.
+    if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    FILE* f = err ? nullptr : ::fdopen(fd, "rb");
+    if (!err && !f)
+        err = errno;
+    if (err)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        failWith(err);
+        errno = err;
+    }
+    return f;
+}
+
+FILE* saveOpenForWriting(const char* name)
+{
+    std::string path;
+    int err = hostPath(name, path) ? foldersAreReal(path, true) : EINVAL;
+    int fd = -1;
+    // What is there already must be a plain file; it is opened without
+    // waiting (a pipe put there meanwhile fails at once) and emptied only
+    // once it proves one.
+    struct stat there;
+    if (!err && ::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+        err = S_ISLNK(there.st_mode) ? ELOOP : EINVAL;
+    if (!err && (fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) < 0)
+        err = errno;
+    struct stat st;
+    if (!err && ::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!err && !S_ISREG(st.st_mode))
+        err = EINVAL;
+    if (!err && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
+        err = errno;
+    FILE* f = err ? nullptr : ::fdopen(fd, "wb");
+    if (!err && !f)
+        err = errno;
+    if (err)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        failWith(err);
+        errno = err;
+    }
+    return f;
 }
 
 std::string saveHostPath(const char* name)

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ bool saveWriteFile(const char* name, const void* data, size_t n);
 // The whole file; false when it is absent or cannot be read (errno and
 // saveLastError tell which: ENOENT for an absent file).
 bool saveReadFile(const char* name, std::vector<unsigned char>& out);
+
+// A file of the folder as a stream, opened as the slots are read: neither
+// the file nor a folder on its way is followed as a symbolic link (ELOOP),
+// only a plain file opens (EINVAL for a pipe, a device or a folder; a pipe
+// is never waited on), and a file longer than maxLength bytes is refused
+// (EFBIG). Null with errno and saveLastError telling why.
+FILE* saveOpenForReading(const char* name, long long maxLength);
+// The same for writing from the start of the file, which is made (with its
+// folders) when it is missing.
+FILE* saveOpenForWriting(const char* name);
 
 // The host path of a file of the folder, for messages ("" for a name that
 // would leave the folder).

@@ -5,8 +5,12 @@
 #include "platform/save/save.h"
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -229,6 +233,100 @@ TEST(Demo, DamagedFilesStopWithTheirReason)
     unsigned char buf[16];
     int id, frame;
     EXPECT_EQ(empty.recv(id, frame, buf, sizeof buf), 0);
+}
+
+// The demo file is opened as the save slots are: a link (out of the save
+// folder, to a system file, or as the demos folder itself), a pipe, a folder
+// or a file longer than a demo may be is refused at once with its path and
+// the reason, and never followed, waited on or written through.
+TEST(Demo, TheFileIsOnlyEverAPlainFileOfTheSaveFolder)
+{
+    DemoFolder folder;
+    const std::string demos = std::string(saveGetRoot()) + "/demos", path = netDemoPath();
+    const std::string outside = makeTempDir("demooutside") + "/target";
+    netLog([] { recordFour(); });
+    const std::vector<unsigned char> good = fileBytes();
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link out of the folder",
+         [&] {
+             writeTestFile(outside, good.data(), good.size());
+             fs::create_symlink(outside, path);
+         },
+         "a symbolic link, which is not followed"},
+        {"a link to a system file", [&] { fs::create_symlink("/etc/passwd", path); },
+         "a symbolic link, which is not followed"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a plain file"},
+        {"a folder", [&] { fs::create_directory(path); }, "not a plain file"},
+        {"the demos folder a link",
+         [&] {
+             fs::remove_all(demos);
+             fs::create_directories(fs::path(outside).parent_path() / "demos");
+             fs::create_symlink(fs::path(outside).parent_path() / "demos", demos);
+         },
+         "a symbolic link, which is not followed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(demos);
+        fs::create_directories(demos);
+        c.make();
+        for (bool record : {false, true})
+        {
+            std::string text;
+            netLog([&] {
+                if (record)
+                {
+                    eNetLoopback link;
+                    eNetDrv* serverEnd = link.makeServerEnd();
+                    eNetDemoRecorder rec(link.makeClientEnd());
+                    text = FATAL_TEXT(rec.startClient("x", false));
+                    delete serverEnd;
+                }
+                else
+                {
+                    eNetDemoPlayer player;
+                    text = FATAL_TEXT(player.startClient("", false));
+                }
+            });
+            EXPECT_EQ(text.find(std::string(record ? "unable to create file '" : "unable to open file '") + path +
+                                "': "),
+                      0u)
+                << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        // What the link pointed at is untouched.
+        if (fs::exists(outside))
+        {
+            std::ifstream in(outside, std::ios::binary);
+            EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), good);
+        }
+    }
+
+    // Longer than a demo may be (a sparse file of 1 GiB and a byte).
+    fs::remove_all(demos);
+    fs::create_directories(demos);
+    writeFile(good);
+    ASSERT_EQ(::truncate(path.c_str(), (1LL << 30) + 1), 0);
+    eNetDemoPlayer player;
+    std::string text;
+    netLog([&] { text = FATAL_TEXT(player.startClient("", false)); });
+    EXPECT_EQ(text, "unable to open file '" + path + "': longer than a demo may be (1073741824 bytes).");
+    // A plain file plays, and the recorder makes the missing folders (the
+    // save folder's too).
+    writeFile(good);
+    eNetDemoPlayer plays;
+    netLog([&] { EXPECT_EQ(plays.startClient("", false), 1); });
+    fs::remove_all(saveGetRoot());
+    netLog([] { recordFour(); });
+    EXPECT_EQ(fileBytes(), good);
 }
 
 // A client records a match; a third manager replays it with -play, with no
