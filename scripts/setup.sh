@@ -7,7 +7,8 @@ packages=(
   libode-dev zlib1g-dev libsquish-dev libexpat1-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev bison
   libfreetype-dev fonts-dejavu-core espeak-ng
-  libsdl2-dev xvfb xauth xdotool
+  libsdl2-dev libx11-dev xvfb xauth xdotool
+  clang libclang-rt-dev
 )
 # Benchmark peers, not needed to build or test: with BENCH_PEERS=1 the
 # graphics benchmark also gets Mesa's llvmpipe (OSMesa) to compare with, and

@@ -43,6 +43,12 @@ constinit StartupState g_startup;
 
 namespace
 {
+// The disc's options file, the first file a start reads.
+const char* const kOptionsFile = "media/morlakin2.ini";
+} // namespace
+
+namespace
+{
 // The frame limit, the draw context of the running loop, and where a
 // program started again by the reset button carries on (the frame index and
 // the count of shown frames; 0, 0 on a first start). They live from
@@ -58,6 +64,8 @@ struct StartupLocalState
     eRef<eDrawContext> drawContext;
     std::string keymapPath;
     bool padScript = false;
+    // The window was lost with its display: the run ends with status 1.
+    bool windowLost = false;
     char dot[2] = ".";
     char* dotArgv[2] = {dot, nullptr};
     char fluffy[8] = "-fluffy";
@@ -391,9 +399,18 @@ bool engineFrame(eApplication* app)
 {
     if (!g_startup.doLoop)
         return false;
-    // Closing the window quits as the Home menu's quit does.
+    // Closing the window quits as the Home menu's quit does; a window lost
+    // with its display ends the game in order, as an error.
     if (vidWindowCloseRequested())
         egcn_reset::setRestartDemand(egcn_reset::RESTART_MENU);
+    if (const char* why = vidWindowLost())
+    {
+        if (!g_startupLocal.windowLost)
+            cerrorf("Error: -window: %s; the game ends.", why);
+        g_startupLocal.windowLost = true;
+        gleClose();
+        return false;
+    }
     padSetFrame(g_startup.frameIndex);
 
     const uint64_t now = osGetTime();
@@ -463,6 +480,10 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     vidUseRetraceTimeBase(true);
     for (int i = 1; i < argc; ++i)
         engineHostOption(argv[i]);
+    // A wrong disc folder is refused before anything is read from it, with
+    // the folder and what it lacks.
+    if (!discExists(kOptionsFile))
+        errorf("%s", discDescribeMissing(kOptionsFile).c_str());
     // The shot folder is ready before the first frame, and holds no shots of
     // an earlier run; a reset game keeps the frames it wrote before.
     if (!g_startupLocal.resumeFrame)
@@ -498,5 +519,6 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     }
     engineExit(app);
     // Every shot asked for is on disk, or the run fails (the files named).
-    return vidFinishShots() ? 1 : 0;
+    const bool shotsFailed = vidFinishShots();
+    return shotsFailed || g_startupLocal.windowLost ? 1 : 0;
 }

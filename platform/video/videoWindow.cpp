@@ -5,6 +5,7 @@
 #include "platform/os/os.h"
 #include "platform/pad/padSdl.h"
 #include "platform/video/videoInternal.h"
+#include "platform/video/videoX11.h"
 
 #include <SDL.h>
 
@@ -49,6 +50,9 @@ struct WindowState
     std::condition_variable changed;
     std::atomic<bool> open{false};
     std::atomic<bool> closeRequested{false};
+    // The display went away or the window was destroyed from outside: the
+    // window's thread has left its loop without touching the display again.
+    std::atomic<bool> lost{false};
     bool ready = false, failed = false, stop = false;
     std::string why;
 
@@ -68,11 +72,18 @@ struct WindowState
     int winW = 0, winH = 0;
     std::atomic<uint64_t> presentMicros{0};
 
-    // The window closes when the program ends without closing it.
+    // The window closes when the program ends without closing it. A
+    // program that ends from the window's own thread (a library calling
+    // exit there) cannot wait for that thread: it is let go.
     ~WindowState()
     {
-        if (!open)
+        if (!thread.joinable())
             return;
+        if (thread.get_id() == std::this_thread::get_id())
+        {
+            thread.detach();
+            return;
+        }
         {
             std::lock_guard<std::mutex> hold(lock);
             stop = true;
@@ -156,7 +167,7 @@ bool start(Sdl& sdl, WindowState& s, std::string* why)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     {
         std::string text = std::string("WARNING: no gamepads: ") + SDL_GetError() + "\n";
-        osReport(text.c_str());
+        osLog(text.c_str());
     }
     int w = s.askedW, h = s.askedH;
     if (w <= 0 || h <= 0)
@@ -179,6 +190,7 @@ bool start(Sdl& sdl, WindowState& s, std::string* why)
         return false;
     }
     SDL_SetWindowMinimumSize(sdl.window, 64, 48);
+    vidX11Watch(sdl.window);
     std::lock_guard<std::mutex> hold(s.lock);
     s.windowId = SDL_GetWindowID(sdl.window);
     SDL_GetWindowSize(sdl.window, &s.winW, &s.winH);
@@ -264,6 +276,8 @@ void run()
             got = SDL_PollEvent(&e);
         }
         padSdlUpdateRumble();
+        if (vidX11Lost())
+            break;
 
         bool readAsked = false, stop = false;
         {
@@ -310,6 +324,21 @@ void run()
                 s.syncDone = synced;
         }
         s.changed.notify_all();
+        if (vidX11Lost())
+            break;
+    }
+    if (vidX11Lost())
+    {
+        // Nothing more is asked of a display that is gone; the game's
+        // thread is told and ends the game.
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.readDone = true;
+            s.lost = true;
+        }
+        s.changed.notify_all();
+        SDL_TLSCleanup();
+        return;
     }
     finish(sdl);
     SDL_TLSCleanup();
@@ -379,6 +408,7 @@ bool vidOpenWindow(std::string* why)
         s.shown = Picture();
         s.focusChanges.clear();
         s.closeRequested = false;
+        s.lost = false;
     }
     s.thread = std::thread(run);
     std::unique_lock<std::mutex> hold(s.lock);
@@ -418,6 +448,11 @@ bool vidWindowIsOpen()
 bool vidWindowCloseRequested()
 {
     return ws().closeRequested;
+}
+
+const char* vidWindowLost()
+{
+    return ws().lost ? vidX11Lost() : nullptr;
 }
 
 bool vidWindowTakeFocusChange(bool* gained)
@@ -485,7 +520,7 @@ void vidWindowPresentShown()
 bool vidWindowSync()
 {
     WindowState& s = ws();
-    if (!s.open)
+    if (!s.open || s.lost)
         return false;
     // Twice: events that the first round's pump made (controllers) are
     // queued behind the first marker.
@@ -504,7 +539,7 @@ bool vidWindowSync()
             return false;
         std::unique_lock<std::mutex> hold(s.lock);
         if (!s.changed.wait_for(hold, std::chrono::seconds(10),
-                                [&] { return s.syncDone >= seq && !s.hasPending; }))
+                                [&] { return s.lost || (s.syncDone >= seq && !s.hasPending); }))
             return false;
     }
     return true;
@@ -513,12 +548,12 @@ bool vidWindowSync()
 bool vidWindowReadBack(std::vector<uint8_t>* rgb, int* width, int* height)
 {
     WindowState& s = ws();
-    if (!s.open)
+    if (!s.open || s.lost)
         return false;
     std::unique_lock<std::mutex> hold(s.lock);
     s.readAsked = true;
     s.readDone = false;
-    if (!s.changed.wait_for(hold, std::chrono::seconds(10), [&] { return s.readDone; }))
+    if (!s.changed.wait_for(hold, std::chrono::seconds(10), [&] { return s.readDone || s.lost; }) || s.lost)
         return false;
     s.readAsked = false;
     rgb->swap(s.readPixels);

@@ -28,6 +28,9 @@ void vidCloseWindow();
 bool vidWindowIsOpen();
 // The person closed the window: the game should quit.
 bool vidWindowCloseRequested();
+// Why the window was lost (the display went away, another program destroyed
+// the window), or null while it stands: the game should end with an error.
+const char* vidWindowLost();
 // The oldest focus change of the window not yet taken: true with *gained
 // set (true: the window got the keyboard's focus, false: it lost it); false
 // when there is none or no window.
