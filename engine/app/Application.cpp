@@ -453,10 +453,15 @@ int eApplication::parseOption(const eString& option)
         theNetOptions.localView = false;
     else if (option.startsWith("-netport="))
     {
-        const int port = std::atoi(o + 9);
-        if (port <= 0 || port > 65535)
-            errorfAt("Application", __LINE__, "-netport format must be -netport=PORT (1 to 65535)");
-        g_netPort.port = port;
+        // The whole value is the number: "27351x" or a number past 65535
+        // is refused, never read as a port it does not name.
+        const char* value = o + 9;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long port = value[0] >= '0' && value[0] <= '9' ? std::strtoul(value, &end, 10) : 0;
+        if (!end || *end || errno || port < 1 || port > 65535)
+            errorfAt("Application", __LINE__, "%s: bad value; accepted values: a UDP port number, 1 to 65535.", o);
+        g_netPort.port = int(port);
     }
     else if (option == "-logpkts")
         theNetOptions.logPackets = true;
@@ -534,6 +539,11 @@ void eApplication::parseOptions(int argc, char** argv)
         if (!offerOption(s) && s != "-memorytracker")
             warningf("WARNING: option \"%s\" not recognized by any class. See --help.\n", s.c_str());
     }
+    // Switches of a network game that has not been asked for say so.
+    if (theNetOptions.recordDemo && !theNetOptions.hostNameSet)
+        warningf("WARNING: -record is ignored: a demo is recorded by a client of a network game (-net=HOST).");
+    if (!theNetOptions.localView && !theNetOptions.hostNameSet)
+        warningf("WARNING: -dedicated is ignored: it serves a network game without a player (-net).");
     if (!tracker)
         eMemoryTracker::disable();
 }

@@ -135,6 +135,6 @@ void drawPanicScreen(const char* message)
     {
         const std::string path = shotFolder + "/panic.png";
         if (!vidWriteFrameBufferPng(path.c_str(), shown))
-            osReport(("WARNING: cannot write " + path + "\n").c_str());
+            osLog(("WARNING: cannot write " + path + "\n").c_str());
     }
 }

@@ -16,7 +16,10 @@
 
 #include "engine/core/Log.h"
 #include "platform/net/udp.h"
+#include "platform/os/os.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <string>
@@ -64,7 +67,17 @@ public:
         server = true;
         sock = udpOpenServer(port);
         if (sock < 0)
+        {
+            // The manager's own line follows; this one says which port and
+            // why, wherever the user looks.
+            const int err = errno;
+            char line[256];
+            std::snprintf(line, sizeof line, "Error: net: cannot serve on UDP port %i: %s%s\n", port,
+                          std::strerror(err),
+                          err == EADDRINUSE ? " (another program uses it; -netport=PORT serves on another)" : "");
+            osLogRefusal(line);
             return 0;
+        }
         informationf("net: serving on UDP port %i", udpLocalPort(sock));
         return 1;
     }

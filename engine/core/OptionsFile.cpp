@@ -270,7 +270,13 @@ void processSingleOption(int& count, char* option, bool copy, bool secondPass)
     {
         size_t n = std::strlen(option) + 1;
         if (n >= size_t(g_optionsFile.opts + OPTS_SIZE - g_optionsFile.fill))
-            errorf("%s: buffer overrun (\"opts\"). incease OPTS_SIZE(%i)", "parseConfigFile", int(OPTS_SIZE));
+        {
+            // The option that does not fit is named by its start: its name
+            // and the first characters of its value.
+            const size_t shown = n - 1 > 40 ? 40 : n - 1;
+            errorf("%s: buffer overrun (\"opts\"). incease OPTS_SIZE(%i): option \"%.*s%s\" (%zu characters)",
+                   "parseConfigFile", int(OPTS_SIZE), int(shown), option, shown < n - 1 ? "..." : "", n - 1);
+        }
         std::memcpy(g_optionsFile.fill, option, n);
         entry = g_optionsFile.fill;
         g_optionsFile.fill += n;

@@ -317,7 +317,10 @@ std::string discDescribeMissing(const char* path)
         root.pop_back();
     struct stat st;
     if (::stat(root.c_str(), &st) != 0)
-        return "The disc folder " + root + " does not exist (choose one with -disc=DIR, see --help).";
+        return "The disc folder " + root +
+               (errno == ENOENT ? std::string(" does not exist")
+                                : std::string(" cannot be reached: ") + std::strerror(errno)) +
+               " (choose one with -disc=DIR, see --help).";
     if (!S_ISDIR(st.st_mode))
         return "The disc " + root + " is not a folder (choose one with -disc=DIR, see --help).";
     const std::string expected = root + "/" + (path ? path : "");

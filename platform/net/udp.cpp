@@ -53,7 +53,10 @@ int udpOpenServer(int port)
     a.sin_port = htons(uint16_t(port));
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !setNonBlocking(fd))
     {
+        // errno stays the bind's, for the caller's message.
+        const int err = errno;
         close(fd);
+        errno = err;
         return -1;
     }
     return fd;

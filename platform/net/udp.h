@@ -15,7 +15,8 @@ struct udpAddress
 };
 
 // Opens a socket bound to the port on every local address (a server), or on
-// an ephemeral port of the family of `peer` (a client). -1 when it fails.
+// an ephemeral port of the family of `peer` (a client). -1 (errno saying
+// why) when it fails.
 int udpOpenServer(int port);
 int udpOpenClient(const udpAddress& peer);
 void udpClose(int socket);

@@ -1,4 +1,5 @@
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 #include "platform/os/osThreadStart.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +209,56 @@ void osSleepMicroseconds(uint64_t us)
 void osReport(const char* text)
 {
     std::fputs(text, stderr);
+}
+
+void osLog(const char* text)
+{
+    std::fflush(stdout);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void osLogRefusal(const char* text)
+{
+    osLog(text);
+    if (!osReportSharesStdout())
+    {
+        std::fputs(text, stderr);
+        std::fflush(stderr);
+    }
+}
+
+bool osReadHostFile(const char* path, std::string& out)
+{
+    out.clear();
+    // Opened without waiting, so that a pipe is seen for what it is.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : 0;
+    if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    char buf[65536];
+    while (!err)
+    {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (err)
+    {
+        out.clear();
+        errno = err;
+        return false;
+    }
+    return true;
 }
 
 const char* osOptionValue(const char* arg, const char* name)

@@ -53,6 +53,14 @@ osTimeSource osSetTimeSource(osTimeSource source); // null restores the default
 
 // Debug report: text goes to standard error unchanged.
 void osReport(const char* text);
+// The log: text goes to standard output unchanged, flushed on both sides
+// so that it keeps its order with the debug report. Every warning and
+// error line of the program is written here, the host layer's too.
+void osLog(const char* text);
+// A line of the log that refuses what the user gave (an option's value, a
+// file an option names): in the log, and on standard error too when that is
+// apart from it, so that it is seen once wherever the user looks.
+void osLogRefusal(const char* text);
 
 // Host options: "-name=value" or a bare "-name". Every layer matches names
 // through this one rule, without regard to case; values keep their case

@@ -1,13 +1,12 @@
 #include "platform/pad/keymap.h"
 
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace
 {
@@ -103,7 +102,12 @@ void report(std::string& reports, const char* name, int line, const std::string&
     std::string text = "WARNING: " + std::string(name ? name : "keys.ini") + "(" + std::to_string(line) + "): " +
                        what + "\n";
     reports += text;
-    osReport(text.c_str());
+    // The file itself refused is seen wherever the user looks; a line of
+    // it is a warning of the log.
+    if (line == 0)
+        osLogRefusal(text.c_str());
+    else
+        osLog(text.c_str());
 }
 } // namespace
 
@@ -282,26 +286,20 @@ int padKeymapLoadData(const char* data, size_t size, const char* name)
 int padKeymapLoad(const char* path, bool mustExist)
 {
     KeymapState& s = state();
-    struct stat st;
-    if (stat(path, &st) != 0)
+    std::string text;
+    if (!osReadHostFile(path, text))
     {
+        const int err = errno;
         s.reports.clear();
-        if (!mustExist)
+        // The default file may well be missing; one that is there and
+        // cannot be read, or one the user named, is said with the cause.
+        if (!mustExist && err == ENOENT)
             return 0;
-        report(s.reports, path, 0, "cannot be read; the default keys stay");
+        report(s.reports, path, 0,
+               std::string("cannot be read (") + (err == EINVAL ? "not a plain file" : std::strerror(err)) +
+                   "); the default keys stay");
         return 1;
     }
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream buf;
-    if (S_ISREG(st.st_mode) && f)
-        buf << f.rdbuf();
-    if (!S_ISREG(st.st_mode) || !f || f.bad())
-    {
-        s.reports.clear();
-        report(s.reports, path, 0, "cannot be read; the default keys stay");
-        return 1;
-    }
-    const std::string text = buf.str();
     return padKeymapLoadData(text.data(), text.size(), path);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/pad/pad.h"
 
+#include "platform/os/osFile.h"
 #include "platform/pad/padLive.h"
 
 #include <cerrno>
@@ -7,10 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -408,23 +407,16 @@ bool padLoadScriptData(const char* data, size_t size, const char* name)
 
 bool padLoadScript(const char* path)
 {
-    // A folder opens as a stream that reads nothing; it is no script.
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    // A folder or a pipe is no script: refused with what it is, as a file
+    // that cannot be read is with the system's reason.
+    std::string text;
+    if (!osReadHostFile(path, text))
     {
-        state().error = std::string(path) + (stat(path, &st) == 0 ? ": not a file" : ": cannot be read");
+        const int err = errno;
+        state().error = std::string(path) + (err == EISDIR || err == EINVAL ? ": not a file (" : ": cannot be read (") +
+                        (err == EINVAL ? "not a plain file" : std::strerror(err)) + ")";
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream buf;
-    if (f)
-        buf << f.rdbuf();
-    if (!f || f.bad())
-    {
-        state().error = std::string(path) + ": cannot be read";
-        return false;
-    }
-    const std::string text = buf.str();
     return padLoadScriptData(text.data(), text.size(), path);
 }
 

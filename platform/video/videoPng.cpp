@@ -130,7 +130,7 @@ struct ShotWriter
         for (const auto& what : report)
         {
             std::string msg = "ERROR: cannot write " + what.second + "\n";
-            osReport(msg.c_str());
+            osLogRefusal(msg.c_str());
         }
         return total;
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -115,13 +116,35 @@ TEST(Keymap, PrintedMapReadsBackAndFiles)
     EXPECT_EQ(keysOf(PADC_UP), "W,Keypad 8");
     EXPECT_EQ(keysOf(PADC_A), "Space,Mouse Left");
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(padKeymapLoad((dir + "/none.ini").c_str(), false), 0);
-    EXPECT_EQ(padKeymapLoad((dir + "/none.ini").c_str(), true), 1);
-    EXPECT_EQ(padKeymapLoad(dir.c_str(), true), 1); // a folder
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    // A file that cannot be read is named with the reason; a pipe is
+    // refused at once, never waited on; the default file may be missing.
+    const std::string pipe = dir + "/pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct
+    {
+        std::string path;
+        bool mustExist;
+        int reported;
+        std::string says;
+    } cases[] = {
+        {dir + "/none.ini", false, 0, ""},
+        {dir + "/none.ini", true, 1, "cannot be read (No such file or directory)"},
+        {dir, true, 1, "cannot be read (Is a directory)"},
+        {pipe, true, 1, "cannot be read (not a plain file)"},
+    };
+    for (const auto& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(padKeymapLoad(c.path.c_str(), c.mustExist), c.reported) << c.path;
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        if (c.reported)
+        {
+            EXPECT_EQ(padKeymapReports(), "WARNING: " + c.path + "(0): " + c.says + "; the default keys stay\n");
+            EXPECT_EQ(out, padKeymapReports()); // in the log
+        }
+    }
 
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
     EXPECT_EQ(padKeymapDefaultPath(), "/cfg/morlakin2/keys.ini");

@@ -1,5 +1,7 @@
 #include "game/combat/thrown/ThrowableObject.h"
 
+#include "engine/core/Log.h"
+
 #include "game/ai/enemies/ActorHelpers.h"
 #include "engine/app/Application.h"
 #include "engine/collision/ALBox.h"
@@ -467,7 +469,7 @@ void eThrowableObject::aimAtPlayerAhead(ePoint3& v, float power, float g)
                 throwRotation = buildFullQuatFromHeadingVec3D(v);
                 setActorRot(throwRotation);
             }
-            std::printf("\x1b[34m%f   %f\x1b[0m\n", double(L), double(L / 5.0f));
+            informationf("%f   %f", double(L), double(L / 5.0f));
             return;
         }
         v = eSafeNormalize(thrower->worldSRP.rotation * baseThrowVector) * power;
@@ -585,14 +587,9 @@ void eThrowableObject::initialConditions()
         if (found)
         {
             eThrowableObject* G = static_cast<eThrowableObject*>(found);
-            if (!G->active)
-                std::printf("\x1b[31mWARNING: eThrowableObject in ''%s' is not active. _inheritThrowerVelocity "
-                            "skipped...\x1b[0m\n",
-                            thrower->getName().c_str());
-            else if (G->crashed)
-                std::printf("\x1b[31mWARNING: eThrowableObject in '%s' is crashed. _inheritThrowerVelocity "
-                            "skipped...\x1b[0m\n",
-                            thrower->getName().c_str());
+            if (!G->active || G->crashed)
+                warningf("WARNING: eThrowableObject in '%s' is %s. _inheritThrowerVelocity skipped...",
+                         thrower->getName().c_str(), G->active ? "crashed" : "not active");
             else
                 u = throwRotation * G->bodyVelocity;
         }
@@ -772,7 +769,9 @@ ePoint3 eThrowableObject::integrate(ePoint3 position, float h)
     if (vCrash || wCrash || pCrash || qCrash || !finite(np))
     {
         const eAxisAngle aa(shown);
-        std::printf("\x1b[31mCRASH: \x1b[0m\n");
+        dcolorRed();
+        informationf("CRASH: ");
+        dcolorNormal();
         std::printf("localVelocity: (%f, %f, %f)\n", double(bodyVelocity.x), double(bodyVelocity.y),
                     double(bodyVelocity.z));
         std::printf("locAngVelocity: (%f, %f, %f)\n", double(bodyAngVelocity.x), double(bodyAngVelocity.y),

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -242,10 +243,17 @@ TEST(PadScript, MalformedLinesAreRefused)
     EXPECT_FALSE(padLoadScriptData(withNul, sizeof withNul - 1, "s"));
     EXPECT_STREQ(padLastError(), "s(2): NUL byte");
 
-    // A folder is no script, not an empty one.
+    // A folder is no script, not an empty one; a pipe is refused at once,
+    // never waited on; a file that is not there says so.
     const std::string dir = ::testing::TempDir();
     EXPECT_FALSE(padLoadScript(dir.c_str()));
-    EXPECT_EQ(std::string(padLastError()), dir + ": not a file");
+    EXPECT_EQ(std::string(padLastError()), dir + ": not a file (Is a directory)");
+    const std::string pipe = makeTempDir("padpipe") + "/pads";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(padLoadScript(pipe.c_str()));
+    EXPECT_EQ(std::string(padLastError()), pipe + ": not a file (not a plain file)");
+    EXPECT_FALSE(padLoadScript((dir + "/no-such-pads").c_str()));
+    EXPECT_EQ(std::string(padLastError()), dir + "/no-such-pads: cannot be read (No such file or directory)");
 }
 
 // The free pad camera reads the pad through the input manager: an input

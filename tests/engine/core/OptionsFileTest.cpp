@@ -118,5 +118,9 @@ TEST_F(OptionsFileTest, SyntaxErrorsAndLimitsAreFatal)
         text += "-" + std::string(18, char('a' + i % 26)) + " ";
     EXPECT_EQ(run({"prog"}, (text + "-last6").c_str()).size(), 104u);
     EXPECT_FATAL(run({"prog"}, (text + "-last67").c_str()),
-                 "parseConfigFile: buffer overrun (\"opts\"). incease OPTS_SIZE(2048)");
+                 "parseConfigFile: buffer overrun (\"opts\"). incease OPTS_SIZE(2048): option \"-last67\" (7 characters)");
+    // A long one is named by its start.
+    EXPECT_FATAL(run({"prog", ("-name=" + std::string(5000, 'v')).c_str()}, ""),
+                 "parseConfigFile: buffer overrun (\"opts\"). incease OPTS_SIZE(2048): option \"-name=" +
+                     std::string(34, 'v') + "...\" (5006 characters)");
 }

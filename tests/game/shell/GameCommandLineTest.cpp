@@ -14,6 +14,9 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,10 +105,81 @@ TEST(GameCommandLine, DiscErrorsNameTheFolderAndTheExpectedFile)
     {
         std::string out;
         EXPECT_EQ(runGame("-disc='" + c.folder + "' -frames=1", &out), 1) << out;
-        EXPECT_NE(out.find(c.says), std::string::npos) << out;
-        EXPECT_NE(out.find("'morlakin2.ini': File not found."), std::string::npos) << out;
-        EXPECT_EQ(countOf(out, "because:"), 1) << out;
+        EXPECT_EQ(countOf(out, "Error: " + c.says), 1) << out;
     }
+}
+
+// Every refusal of what the command line gives names the option or the file
+// and the cause, on the error stream, once (the log has it too); switches
+// that mean nothing without a network game are warned about in the log.
+TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
+{
+    const std::string dir = makeTempDir("hostrefusals");
+    const std::string missing = dir + "/none.txt";
+    // A UDP port held by another program.
+    const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    struct Case
+    {
+        std::string args;
+        int status;
+        std::string says; // once on stderr, or once in the log when warned
+        bool warning;
+    };
+    const Case cases[] = {
+        {"-netport=27351x", 1, "Error: -netport=27351x: bad value; accepted values: a UDP port number, 1 to 65535.",
+         false},
+        {"-netport=4294994646", 1,
+         "Error: -netport=4294994646: bad value; accepted values: a UDP port number, 1 to 65535.", false},
+        {"-netport=0", 1, "Error: -netport=0: bad value; accepted values: a UDP port number, 1 to 65535.", false},
+        {"-x=" + std::string(100000, 'a'), 1,
+         "incease OPTS_SIZE(2048): option \"-x=" + std::string(37, 'a') + "...\" (100003 characters)", false},
+        {"-pads='" + missing + "'", 1, "Error: input script " + missing + ": cannot be read (No such file or directory)",
+         false},
+        {"-pads='" + dir + "'", 1, "Error: input script " + dir + ": not a file (Is a directory)", false},
+        {"-keymap='" + missing + "'", 0,
+         "WARNING: " + missing + "(0): cannot be read (No such file or directory); the default keys stay", false},
+        {"-disc='" + missing + "'", 1, "Error: The disc folder " + missing + " does not exist", false},
+        {"-net -netport=" + port, 0,
+         "Error: net: cannot serve on UDP port " + port +
+             ": Address already in use (another program uses it; -netport=PORT serves on another)",
+         false},
+        {"-record", 0, "WARNING: -record is ignored: a demo is recorded by a client of a network game (-net=HOST).",
+         true},
+        {"-dedicated", 0, "WARNING: -dedicated is ignored: it serves a network game without a player (-net).", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args.substr(0, 60));
+        const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+        std::string args = c.args;
+        if (c.args.find("-disc=") == std::string::npos)
+            args = "-disc='" + disc() + "' " + args;
+        const std::string cmd = "'" + game() + "' -savedir='" + dir + "/saves' -frames=2 " + args + " levels/gallery > '" +
+                                out + "' 2> '" + err + "'";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        const std::string logText = readFile(out), errText = readFile(err);
+        if (c.warning)
+        {
+            EXPECT_EQ(countOf(logText, c.says), 1) << logText;
+            EXPECT_EQ(countOf(errText, c.says), 0) << errText;
+        }
+        else
+        {
+            EXPECT_EQ(countOf(errText, c.says), 1) << errText.substr(0, 4000);
+            EXPECT_EQ(countOf(logText, c.says), 1) << logText.substr(0, 4000);
+        }
+    }
+    ::close(held);
 }
 
 // A window where no display exists is refused with the reason and status 1,
