@@ -171,6 +171,16 @@ bool heapBlockJustCleared(const void* p)
     return p && p == t_lastCleared;
 }
 
+void* heapAllocate(size_t size)
+{
+    return countedMalloc(size);
+}
+
+void heapRelease(void* p)
+{
+    countedFree(p);
+}
+
 size_t heapBlockSize(const void* p)
 {
     if (const size_t small = smallBlockSize(p))

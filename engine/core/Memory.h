@@ -17,6 +17,14 @@ size_t heapBlockSize(const void* p);
 // an allocator that stands in for it (a sanitizer's, a memory checker's).
 bool heapBlockJustCleared(const void* p);
 
+// The allocator behind the global operator new and delete, for a program that
+// replaces those operators (a benchmark counting its allocations) and must
+// still hand the engine the same zero-filled blocks from the same heap, in
+// every form of the operators alike. heapAllocate answers null when the heaps
+// are spent; heapRelease takes a block of either (null does nothing).
+void* heapAllocate(size_t size);
+void heapRelease(void* p);
+
 void* __sys_alloc(size_t size);
 void __sys_free(void* p);
 
