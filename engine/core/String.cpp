@@ -9,28 +9,12 @@
 // ---------------------------------------------------------------------------
 // Buffers
 
-namespace {
-
-template <class C>
-struct EmptyStorage
-{
-    eStringBufferT<C> header;
-    C terminator;
-};
-
-// The shared empty buffers, one per character width. They live as long as
-// the program and are ready before any static initialiser runs (strings are
-// made by static initialisers elsewhere). refCount 1 belongs to no string,
-// so an empty buffer is never freed.
-struct StringState
-{
-    EmptyStorage<char> empty8 = {{1, 0, 1}, 0};
-    EmptyStorage<char16_t> empty16 = {{1, 0, 1}, 0};
-};
 constinit StringState g_string;
 
-static_assert(offsetof(EmptyStorage<char>, terminator) == 12, "characters follow the 12-byte header");
-static_assert(offsetof(EmptyStorage<char16_t>, terminator) == 12, "characters follow the 12-byte header");
+namespace {
+
+static_assert(offsetof(eEmptyStringStorage<char>, terminator) == 12, "characters follow the 12-byte header");
+static_assert(offsetof(eEmptyStringStorage<char16_t>, terminator) == 12, "characters follow the 12-byte header");
 
 template <class C>
 size_t textLength(const C* s)
@@ -42,18 +26,6 @@ size_t textLength(const C* s)
 }
 
 } // namespace
-
-template <>
-eStringBufferT<char>* eStringBufferT<char>::empty()
-{
-    return &g_string.empty8.header;
-}
-
-template <>
-eStringBufferT<char16_t>* eStringBufferT<char16_t>::empty()
-{
-    return &g_string.empty16.header;
-}
 
 template <class C>
 eStringBufferT<C>* eStringBufferT<C>::make(int capacity)
@@ -68,9 +40,9 @@ eStringBufferT<C>* eStringBufferT<C>::make(int capacity)
 }
 
 template <class C>
-void eStringBufferT<C>::unRef()
+void eStringBufferT<C>::destroy()
 {
-    if (--refCount == 0 && this != empty())
+    if (this != empty())
         ::operator delete(static_cast<void*>(this));
 }
 
@@ -178,15 +150,6 @@ template <class C>
 eStringBufferT<C>* bufferOfText(const C* text)
 {
     return text ? bufferOf(text, int(textLength(text))) : sharedEmpty<C>();
-}
-
-// The string's buffer becomes src's (copy assignment).
-template <class C>
-void shareBuffer(eStringBufferT<C>*& buf, eStringBufferT<C>* src)
-{
-    src->mkRef();
-    buf->unRef();
-    buf = src;
 }
 
 // The string's buffer becomes a new one holding exactly n characters of text.
@@ -320,18 +283,6 @@ int formatText(char (&tmp)[kPrintfBuffer], const char* format, va_list ap)
 // ---------------------------------------------------------------------------
 // eString
 
-eString::eString() : m_buf(sharedEmpty<char>()) {}
-
-eString::eString(const eString& s) : m_buf(s.m_buf)
-{
-    m_buf->mkRef();
-}
-
-eString::eString(eString&& s) noexcept : m_buf(s.m_buf)
-{
-    s.m_buf = sharedEmpty<char>();
-}
-
 eString::eString(const char* text) : m_buf(bufferOfText(text)) {}
 
 eString::eString(int n) : m_buf(nullptr)
@@ -366,28 +317,6 @@ eString::eString(char c, int n) : m_buf(nullptr)
     m_buf->length = n;
 }
 
-eString::~eString()
-{
-    m_buf->unRef();
-}
-
-eString& eString::operator=(const eString& s)
-{
-    shareBuffer(m_buf, s.m_buf);
-    return *this;
-}
-
-eString& eString::operator=(eString&& s) noexcept
-{
-    if (this != &s)
-    {
-        StringBuffer* old = m_buf;
-        m_buf = s.m_buf;
-        s.m_buf = old;
-    }
-    return *this;
-}
-
 eString& eString::operator=(const char* text)
 {
     create(text);
@@ -407,14 +336,6 @@ void eString::create(const char* text, int n)
 eString::StringBuffer* eString::makeStringBuffer(int capacity)
 {
     return StringBuffer::make(capacity);
-}
-
-eString eString::adopt(StringBuffer* buf)
-{
-    eString s;
-    s.m_buf->unRef();
-    s.m_buf = buf;
-    return s;
 }
 
 void eString::copy(int extra)
@@ -521,11 +442,6 @@ bool eString::istartsWith(const eString& s) const
     return istartsWith(s.c_str());
 }
 
-bool eString::operator==(const eString& s) const
-{
-    return sameText(m_buf, s.m_buf);
-}
-
 bool eString::operator==(const char* s) const
 {
     return std::strcmp(c_str(), s ? s : "") == 0;
@@ -538,7 +454,17 @@ bool eString::operator<(const eString& s) const
 
 eString operator+(const eString& a, const eString& b)
 {
-    return joined(a, b);
+    // One buffer of exactly the joined length, as an append to a copy of a
+    // makes, without taking and dropping a's buffer on the way.
+    const int n = b.length();
+    if (n <= 0)
+        return a;
+    const int m = a.length();
+    eString::StringBuffer* r = eString::makeStringBuffer(m + n + 1);
+    std::memcpy(r->chars(), a.c_str(), size_t(m));
+    std::memcpy(r->chars() + m, b.c_str(), size_t(n) + 1);
+    r->length = m + n;
+    return eString::adopt(r);
 }
 
 eString operator+(const eString& a, const char* b)
@@ -569,18 +495,6 @@ std::ostream& operator<<(std::ostream& os, const eString& s)
 // ---------------------------------------------------------------------------
 // eStringW
 
-eStringW::eStringW() : m_buf(sharedEmpty<char16_t>()) {}
-
-eStringW::eStringW(const eStringW& s) : m_buf(s.m_buf)
-{
-    m_buf->mkRef();
-}
-
-eStringW::eStringW(eStringW&& s) noexcept : m_buf(s.m_buf)
-{
-    s.m_buf = sharedEmpty<char16_t>();
-}
-
 eStringW::eStringW(const eString& s) : m_buf(nullptr)
 {
     int n = s.length();
@@ -599,28 +513,6 @@ eStringW::eStringW(const char* text) : eStringW(eString(text)) {}
 eStringW::eStringW(const char16_t* text) : m_buf(bufferOfText(text)) {}
 
 eStringW::eStringW(int n) : eStringW(eString(n)) {}
-
-eStringW::~eStringW()
-{
-    m_buf->unRef();
-}
-
-eStringW& eStringW::operator=(const eStringW& s)
-{
-    shareBuffer(m_buf, s.m_buf);
-    return *this;
-}
-
-eStringW& eStringW::operator=(eStringW&& s) noexcept
-{
-    if (this != &s)
-    {
-        StringBuffer* old = m_buf;
-        m_buf = s.m_buf;
-        s.m_buf = old;
-    }
-    return *this;
-}
 
 eStringW& eStringW::operator=(const char16_t* text)
 {
@@ -642,14 +534,6 @@ void eStringW::empty()
 {
     m_buf->unRef();
     m_buf = sharedEmpty<char16_t>();
-}
-
-eStringW eStringW::adopt(StringBuffer* buf)
-{
-    eStringW s;
-    s.m_buf->unRef();
-    s.m_buf = buf;
-    return s;
 }
 
 void eStringW::copy(int extra)

@@ -21,12 +21,48 @@ struct eStringBufferT
     const C* chars() const { return reinterpret_cast<const C*>(reinterpret_cast<const char*>(this) + 12); }
 
     void mkRef() { ++refCount; }
-    void unRef();
+    void unRef()
+    {
+        if (--refCount == 0)
+            destroy();
+    }
 
     // A new buffer with count 1, length 0 and the given capacity.
     static eStringBufferT* make(int capacity);
     static eStringBufferT* empty();
+
+private:
+    // Frees the buffer at its last reference (never the shared empty one).
+    void destroy();
 };
+
+// The shared empty buffers, one per character width. They live as long as
+// the program and are ready before any static initialiser runs (strings are
+// made by static initialisers elsewhere). refCount 1 belongs to no string,
+// so an empty buffer is never freed. Declared here so that making, copying
+// and dropping a string are inline: scripts, archives and the compiler do
+// that millions of times.
+template <class C>
+struct eEmptyStringStorage
+{
+    eStringBufferT<C> header;
+    C terminator;
+};
+struct StringState
+{
+    eEmptyStringStorage<char> empty8 = {{1, 0, 1}, 0};
+    eEmptyStringStorage<char16_t> empty16 = {{1, 0, 1}, 0};
+};
+extern constinit StringState g_string;
+
+template <class C>
+inline eStringBufferT<C>* eStringBufferT<C>::empty()
+{
+    if constexpr (sizeof(C) == 1)
+        return &g_string.empty8.header;
+    else
+        return &g_string.empty16.header;
+}
 
 class eStringW;
 class eArchive;
@@ -36,16 +72,34 @@ class eString
 public:
     typedef eStringBufferT<char> StringBuffer;
 
-    eString();
-    eString(const eString& s);
-    eString(eString&& s) noexcept;
+    eString() : m_buf(StringBuffer::empty()) { m_buf->mkRef(); }
+    eString(const eString& s) : m_buf(s.m_buf) { m_buf->mkRef(); }
+    eString(eString&& s) noexcept : m_buf(s.m_buf)
+    {
+        s.m_buf = StringBuffer::empty();
+        s.m_buf->mkRef();
+    }
     eString(const char* text);
     explicit eString(int n);
     eString(char c, int n);
-    ~eString();
+    ~eString() { m_buf->unRef(); }
 
-    eString& operator=(const eString& s);
-    eString& operator=(eString&& s) noexcept;
+    // The source's count is raised before the old buffer goes, so that a
+    // string assigned to itself keeps its text.
+    eString& operator=(const eString& s)
+    {
+        s.m_buf->mkRef();
+        m_buf->unRef();
+        m_buf = s.m_buf;
+        return *this;
+    }
+    eString& operator=(eString&& s) noexcept
+    {
+        StringBuffer* old = m_buf;
+        m_buf = s.m_buf;
+        s.m_buf = old;
+        return *this;
+    }
     eString& operator=(const char* text);
 
     void create(const char* text);
@@ -80,7 +134,12 @@ public:
     const char* operator*() const { return m_buf->chars(); }
     char operator[](int i) const { return m_buf->chars()[i]; }
 
-    bool operator==(const eString& s) const;
+    bool operator==(const eString& s) const
+    {
+        return m_buf == s.m_buf ||
+               (m_buf->length == s.m_buf->length &&
+                __builtin_memcmp(m_buf->chars(), s.m_buf->chars(), size_t(m_buf->length)) == 0);
+    }
     bool operator==(const char* s) const;
     bool operator!=(const eString& s) const { return !(*this == s); }
     bool operator!=(const char* s) const { return !(*this == s); }
@@ -88,7 +147,7 @@ public:
 
     StringBuffer* buffer() const { return m_buf; }
     // Takes over a buffer (its count already counts this string).
-    static eString adopt(StringBuffer* buf);
+    static eString adopt(StringBuffer* buf) { return eString(buf, Adopted{}); }
 
     // Makes this string the sole owner of a buffer with room for extra more
     // characters.
@@ -98,6 +157,10 @@ public:
     static void serialize(eArchive& ar, eString& s);
 
 private:
+    struct Adopted
+    {
+    };
+    eString(StringBuffer* buf, Adopted) : m_buf(buf) {}
     StringBuffer* m_buf;
     void append(const char* text, int n);
 };
@@ -114,17 +177,33 @@ class eStringW
 public:
     typedef eStringBufferT<char16_t> StringBuffer;
 
-    eStringW();
-    eStringW(const eStringW& s);
-    eStringW(eStringW&& s) noexcept;
+    eStringW() : m_buf(StringBuffer::empty()) { m_buf->mkRef(); }
+    eStringW(const eStringW& s) : m_buf(s.m_buf) { m_buf->mkRef(); }
+    eStringW(eStringW&& s) noexcept : m_buf(s.m_buf)
+    {
+        s.m_buf = StringBuffer::empty();
+        s.m_buf->mkRef();
+    }
     eStringW(const eString& s);
     eStringW(const char* text);
     eStringW(const char16_t* text);
     explicit eStringW(int n);
-    ~eStringW();
+    ~eStringW() { m_buf->unRef(); }
 
-    eStringW& operator=(const eStringW& s);
-    eStringW& operator=(eStringW&& s) noexcept;
+    eStringW& operator=(const eStringW& s)
+    {
+        s.m_buf->mkRef();
+        m_buf->unRef();
+        m_buf = s.m_buf;
+        return *this;
+    }
+    eStringW& operator=(eStringW&& s) noexcept
+    {
+        StringBuffer* old = m_buf;
+        m_buf = s.m_buf;
+        s.m_buf = old;
+        return *this;
+    }
     eStringW& operator=(const char16_t* text);
 
     void create(const char16_t* text);
@@ -163,10 +242,14 @@ public:
 
     StringBuffer* buffer() const { return m_buf; }
     // Takes over a buffer (its count already counts this string).
-    static eStringW adopt(StringBuffer* buf);
+    static eStringW adopt(StringBuffer* buf) { return eStringW(buf, Adopted{}); }
     void copy(int extra);
 
 private:
+    struct Adopted
+    {
+    };
+    eStringW(StringBuffer* buf, Adopted) : m_buf(buf) {}
     StringBuffer* m_buf;
     void append(const char16_t* text, int n);
 };

@@ -3,22 +3,16 @@
 #include "engine/core/Object.h"
 #include "engine/core/String.h"
 
-void cellRefText(const Cell& c)
-{
-    if (c.p)
-        static_cast<eString::StringBuffer*>(c.p)->refCount++;
-}
+static_assert(offsetof(eString::StringBuffer, refCount) == 0 && offsetof(eStringW::StringBuffer, refCount) == 0,
+              "a text cell counts on the first word of its buffer");
 
-void cellUnrefText(const Cell& c)
+void freeTextBuffer(void* buffer)
 {
     // Both widths share the buffer header; neither shared empty buffer is
     // ever freed.
-    auto* b = static_cast<eString::StringBuffer*>(c.p);
-    if (!b)
-        return;
-    if (--b->refCount == 0 && b != eString::StringBuffer::empty() &&
-        static_cast<void*>(b) != static_cast<void*>(eStringW::StringBuffer::empty()))
-        ::operator delete(static_cast<void*>(b));
+    if (buffer != static_cast<void*>(eString::StringBuffer::empty()) &&
+        buffer != static_cast<void*>(eStringW::StringBuffer::empty()))
+        ::operator delete(buffer);
 }
 
 void cellRefObj(const Cell& c) { mkRefObject(cellObj(c)); }

@@ -36,8 +36,18 @@ inline eRefCounter* cellObj(const Cell& c) { return static_cast<eRefCounter*>(c.
 // objects that carry the script-managed mark (mkRefObject / unRefObject);
 // texts are the shared buffers of eString and eStringW, whose first word is
 // the count.
-void cellRefText(const Cell& c);
-void cellUnrefText(const Cell& c);
+inline void cellRefText(const Cell& c)
+{
+    if (c.p)
+        ++*static_cast<int32_t*>(c.p);
+}
+// Frees a text buffer whose count fell to zero (never a shared empty one).
+void freeTextBuffer(void* buffer);
+inline void cellUnrefText(const Cell& c)
+{
+    if (c.p && --*static_cast<int32_t*>(c.p) == 0)
+        freeTextBuffer(c.p);
+}
 void cellRefObj(const Cell& c);
 void cellUnrefObj(const Cell& c);
 // A new text cell holding s (one reference of its own).
