@@ -2,7 +2,7 @@
 // language and in Lua 5.4 (embedded, one state, when found at build time):
 // time per bytecode instruction (step) and per pass of each program, the
 // Lua twin's time and the ratio (engine / Lua: 1 or less means the engine is
-// at least as fast), beside the plain decoder on the same code. Also the
+// at least as fast; CPU time of the running thread), beside the plain decoder on the same code. Also the
 // cost of translating code for the interpreter (per 1,000 bytes) and the
 // memory a translated function takes.
 #include "engine/core/Ref.h"
@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ namespace
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// This thread's CPU time: what the machine's other work does not inflate.
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 eRef<Script> compileText(const std::string& text)
@@ -107,6 +116,23 @@ const Program kPrograms[] = {
      "    }\n    _r = n\n",
      "local n = 0\nlocal i = 0\nwhile i < 20000 do\n  local t = \"item \" .. tostring(i)\n"
      "  n = n + #t\n  i = i + 1\nend\nreturn n\n",
+     20000},
+    // Texts built, measured, compared and joined through the "math" gadget,
+    // against Lua's own "..", "#" and "==": no number formatting on either
+    // side, so the string operations are what is timed.
+    {"text", "",
+     "    int n = 0\n    int i = 0\n    str name = \"item\"\n    str tail = \" one\"\n"
+     "    str target = \"item two\"\n    str line = \"\"\n    while (i < 20000) {\n"
+     "      if ((i & 1) == 0) {\n        tail = \" one\"\n      } else {\n        tail = \" two\"\n      }\n"
+     "      str t = math.addStr(name, tail)\n      n = n + math.strLen(t)\n"
+     "      if (math.cmpStr(t, target)) {\n        n = n + 1\n      }\n"
+     "      line = math.addStr(line, t)\n      if (math.strLen(line) > 60) {\n        line = \"\"\n      }\n"
+     "      i++\n    }\n    _r = n + math.strLen(line)\n",
+     "local n = 0\nlocal i = 0\nlocal name = \"item\"\nlocal tail = \" one\"\nlocal target = \"item two\"\n"
+     "local line = \"\"\nwhile i < 20000 do\n"
+     "  if i & 1 == 0 then tail = \" one\" else tail = \" two\" end\n"
+     "  local t = name .. tail\n  n = n + #t\n  if t == target then n = n + 1 end\n"
+     "  line = line .. t\n  if #line > 60 then line = \"\" end\n  i = i + 1\nend\nreturn n + #line\n",
      20000},
 };
 
@@ -207,20 +233,20 @@ void BM_Program(benchmark::State& state)
     double engine = 0.0, peer = 0.0;
     for (auto _ : state)
     {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadSeconds();
         ShiftInfo2 shift;
         if (plain)
             Fnct::execPlain(shift, prep.go, prep.actor, prep.script, false, 0);
         else
             Fnct::exec(shift, prep.go, prep.actor, prep.script, false, 0);
-        auto t1 = std::chrono::steady_clock::now();
-        engine += seconds(t1 - t0);
+        const double t1 = threadSeconds();
+        engine += t1 - t0;
 #ifdef ENGINE_HAVE_LUA
         lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
         lua_call(L, 0, 1);
         benchmark::DoNotOptimize(lua_tonumber(L, -1));
         lua_pop(L, 1);
-        peer += seconds(std::chrono::steady_clock::now() - t1);
+        peer += threadSeconds() - t1;
 #endif
     }
     const double runs = double(state.iterations());
@@ -237,7 +263,7 @@ void BM_Program(benchmark::State& state)
     lua_close(L);
 #endif
 }
-BENCHMARK(BM_Program)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // 200 actors of one script, each a two-state machine whose update counts and
 // shifts to the other state every fourth step, stepped as the game steps

@@ -140,6 +140,20 @@ eScriptTypeDesc eScriptTypeOf()
 template <class Sig>
 struct eNativeCall;
 
+// Argument i of a call as the parameter of type A takes it: a parameter taken
+// by value is moved from the caller's value, which the caller only destroys
+// afterwards, so that a text or a counted reference is handed over, not
+// copied and dropped again on every call.
+template <class A>
+decltype(auto) eNativeArg(void* p)
+{
+    typedef std::remove_cv_t<std::remove_reference_t<A>> U;
+    if constexpr (std::is_reference_v<A>)
+        return *static_cast<U*>(p);
+    else
+        return std::move(*static_cast<U*>(p));
+}
+
 template <class R, class C, class... A>
 struct eNativeCallBase
 {
@@ -155,12 +169,12 @@ struct eNativeCallBase
         if constexpr (std::is_void_v<R>)
         {
             (void)result;
-            (self->*m)(*static_cast<std::remove_cv_t<std::remove_reference_t<A>>*>(args[I])...);
+            (self->*m)(eNativeArg<A>(args[I])...);
         }
         else
         {
             *static_cast<std::remove_cv_t<std::remove_reference_t<R>>*>(result) =
-                (self->*m)(*static_cast<std::remove_cv_t<std::remove_reference_t<A>>*>(args[I])...);
+                (self->*m)(eNativeArg<A>(args[I])...);
         }
     }
 

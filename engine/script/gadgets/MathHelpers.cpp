@@ -48,9 +48,9 @@ int eMathHelpers::handler(eObject* self, eMsg* msg)
     return eObject::handler(self, msg);
 }
 
-bool eMathHelpers::cmpStr(eString a, eString b) { return a.length() == b.length() && a == b; }
+bool eMathHelpers::cmpStr(const eString& a, const eString& b) { return a.length() == b.length() && a == b; }
 
-bool eMathHelpers::cmpWstr(eStringW a, eStringW b)
+bool eMathHelpers::cmpWstr(const eStringW& a, const eStringW& b)
 {
     if (a.length() != b.length())
         return false;
@@ -60,9 +60,9 @@ bool eMathHelpers::cmpWstr(eStringW a, eStringW b)
     return true;
 }
 
-bool eMathHelpers::istartsStr(eString a, eString b) { return a.istartsWith(b); }
-bool eMathHelpers::strContains(eString a, eString b) { return b.length() == 0 || a.findSubString(b.c_str()) != -1; }
-eString eMathHelpers::addStr(eString a, eString b) { return a + b; }
+bool eMathHelpers::istartsStr(const eString& a, const eString& b) { return a.istartsWith(b); }
+bool eMathHelpers::strContains(const eString& a, const eString& b) { return b.length() == 0 || a.findSubString(b.c_str()) != -1; }
+eString eMathHelpers::addStr(const eString& a, const eString& b) { return a + b; }
 float eMathHelpers::computeYaw(eQuat q) { return ::computeYaw(q); }
 
 eQuat eMathHelpers::slerp(eQuat a, eQuat b, float t)
@@ -118,9 +118,9 @@ void eMathHelpers::convertToParent(eTransform* a, eTransform* b)
     b->dirtySphBound();
 }
 
-int eMathHelpers::strLen(eString s) { return s.length(); }
+int eMathHelpers::strLen(const eString& s) { return s.length(); }
 
-int eMathHelpers::scanIntFrom(int start, eString s)
+int eMathHelpers::scanIntFrom(int start, const eString& s)
 {
     const char* c = s.c_str();
     int n = s.length();
@@ -139,7 +139,7 @@ int eMathHelpers::scanIntFrom(int start, eString s)
     return int(v);
 }
 
-int eMathHelpers::scanInt(eString s) { return scanIntFrom(0, s); }
+int eMathHelpers::scanInt(const eString& s) { return scanIntFrom(0, s); }
 eString eMathHelpers::intToString(int n) { return eString(n); }
 float eMathHelpers::computePIFactor(float f, float n) { return computePInterpFactor(f, n); }
 

@@ -17,11 +17,11 @@ class eMathHelpers : public Gadget
 public:
     eMathHelpers();
 
-    bool cmpStr(eString a, eString b);
-    bool cmpWstr(eStringW a, eStringW b);
-    bool istartsStr(eString a, eString b);
-    bool strContains(eString a, eString b);
-    eString addStr(eString a, eString b);
+    bool cmpStr(const eString& a, const eString& b);
+    bool cmpWstr(const eStringW& a, const eStringW& b);
+    bool istartsStr(const eString& a, const eString& b);
+    bool strContains(const eString& a, const eString& b);
+    eString addStr(const eString& a, const eString& b);
     float computeYaw(eQuat q);
     eQuat slerp(eQuat a, eQuat b, float t);
     float rand();
@@ -32,12 +32,12 @@ public:
     bool convert3DPointInto2DScreenSpace(ePoint3 p);
     float floor(float x);
     void convertToParent(eTransform* a, eTransform* b);
-    int strLen(eString s);
+    int strLen(const eString& s);
     // The decimal number at the first digit at or after start (a minus sign
     // is skipped like any other character); 0 when there is none or start
     // lies outside the text; saturates at INT_MAX.
-    int scanIntFrom(int start, eString s);
-    int scanInt(eString s);
+    int scanIntFrom(int start, const eString& s);
+    int scanInt(const eString& s);
     eString intToString(int n);
     float computePIFactor(float f, float n);
     float clamp(float x, float lo, float hi);

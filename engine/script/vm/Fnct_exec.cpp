@@ -240,14 +240,16 @@ inline Cell bitsCell(uint32_t v)
 
 // The state the code runs for is still active at its level (or is a base
 // state of the one that is).
-template <class A> bool stateStillActive(const A& a)
+template <class A> [[gnu::always_inline]] inline bool stateStillActive(const A& a)
 {
     if (!a.state || !a.actor)
         return true;
     int level = a.state->depth;
     if (level >= a.actor->activeStateCount)
         return false;
-    return stateIsTheOrSuperStateOf(a.state, a.actor->activeStates[level], a.script);
+    // Most often the state itself is the active one at its level.
+    State* active = a.actor->activeStates[level];
+    return active == a.state || stateIsTheOrSuperStateOf(a.state, active, a.script);
 }
 
 // Object counting as cellRefObj and cellUnrefObj do it, inline: the hot
@@ -421,6 +423,11 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         labels[E_OP_BK] = &&xBk;
         labels[E_OP_FN_INVOKE] = &&xFnInvoke;
         labels[E_OP_RETURN] = &&xReturn;
+        labels[E_OP_LOAD_T] = &&xLoadT;
+        labels[E_OP_STORE_T] = &&xStoreT;
+        labels[E_OP_PUSH_T] = &&xPushT;
+        labels[E_OP_GET_GLOBAL_GADGET] = &&xGlobalGadget;
+        labels[E_OP_INVOKE_STACK_MEMBER] = &&xInvokeMember;
 #define X_LABELS(n, code)                                                                                              \
     labels[code] = &&xBin##n;                                                                                          \
     labels[xopOf(XF_LK, n)] = &&xLK##n;                                                                                \
@@ -445,6 +452,9 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         labels[X_LR_GETA] = &&xGetA;
         labels[X_LR_PUTA] = &&xPutA;
         labels[X_LOAD_RET] = &&xLoadRet;
+        labels[X_GG_INVOKE] = &&xGlobalInvoke;
+        labels[E_OP_STORE_T0] = &&xStoreT0;
+        labels[E_OP_NOP] = &&xNop;
         labelsReady = true;
     }
 #define NEXT()                                                                                                         \
@@ -486,7 +496,8 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             owner->stackPointer = a.base;
             return EXEC_DONE;
         case E_OP_NOP:
-            break;
+            XLABEL(xNop)
+            NEXT();
         case E_OP_END:
         {
             // Only `after` blocks end so, and they are never called; should a
@@ -704,6 +715,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         }
 
         case E_OP_INVOKE_STACK_MEMBER:
+            XLABEL(xInvokeMember)
         {
             int x = C::index(a.pc);
             if (x >= g_nativeMembers.fncts.length())
@@ -729,7 +741,7 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             }
             if (checks && (!stateStillActive(a) || owner->frameDepth() != depth))
                 goto abort;
-            break;
+            NEXT();
         }
 
         case E_OP_PUSH_ME:
@@ -819,12 +831,15 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             setInt(*a.sp++, 1);
             NEXT();
         case E_OP_PUSH_T:
+            XLABEL(xPushT)
         {
             int x = C::index(a.pc);
             if (x >= Script::_stringPool.length())
                 badOperand<C>(a, at, "string", x);
-            setText(*a.sp++, Script::_stringPool[x]);
-            break;
+            eString::StringBuffer* text = Script::_stringPool[x].buffer();
+            text->mkRef();
+            setPtr(*a.sp++, text);
+            NEXT();
         }
 
         case E_OP_RETURN:
@@ -853,20 +868,24 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         }
 
         case E_OP_STORE_T0:
+            XLABEL(xStoreT0)
         {
             Cell& v = a.base[C::index(a.pc) - 16];
             cellUnrefText(v);
-            setEmptyText(v, false);
-            break;
+            eString::StringBuffer* empty = eString::StringBuffer::empty();
+            empty->mkRef();
+            setPtr(v, empty);
+            NEXT();
         }
         case E_OP_LOAD_R:
             *a.sp = a.base[C::index(a.pc) - 16];
             refObj(*a.sp++);
             break;
         case E_OP_LOAD_T:
+            XLABEL(xLoadT)
             *a.sp = a.base[C::index(a.pc) - 16];
             cellRefText(*a.sp++);
-            break;
+            NEXT();
         case E_OP_LOAD:
         case E_OP_LOAD2:
         case E_OP_LOAD3:
@@ -890,13 +909,14 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             break;
         }
         case E_OP_STORE_T:
+            XLABEL(xStoreT)
         {
             Cell& v = a.base[C::index(a.pc) - 16];
             HAVE(1);
             Cell old = v;
             v = *--a.sp;
             cellUnrefText(old);
-            break;
+            NEXT();
         }
         case E_OP_STORE:
         case E_OP_STORE2:
@@ -1170,12 +1190,13 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             break;
         }
         case E_OP_GET_GLOBAL_GADGET:
+            XLABEL(xGlobalGadget)
         {
             int x = C::index(a.pc);
             if (x >= theStaticPool.numGadgets())
                 badOperand<C>(a, at, "global gadget", x);
             setPtr(*a.sp++, theStaticPool.getGadget(x));
-            break;
+            NEXT();
         }
         case E_OP_GET_NODE:
         {
@@ -1758,6 +1779,40 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
             if (t && t->inBounds(i) && t->width == 1)
                 t->data[i] = a.sp[0];
             X_DONE(XF_COUNT + 1);
+            NEXT();
+        }
+        case X_GG_INVOKE:
+            XLABEL(xGlobalInvoke)
+        {
+            // get_global_gadget; invoke_stack_member: the global gadget goes
+            // to the call without its trip through the dispatch, leaving the
+            // stack as the two records do (the gadget's cell included).
+            const int g = int(a.pc[0]), x = int(a.pc[1]);
+            if (stackEnd - a.sp < 4 || g >= theStaticPool.numGadgets() || x >= g_nativeMembers.fncts.length())
+                X_FALLBACK(XF_COUNT + 3)
+            const NativeMemberFnct& f = g_nativeMembers.fncts[x];
+            if (a.sp + 1 - stackBegin < 1 + f.argCells())
+                X_FALLBACK(XF_COUNT + 3)
+            X_DONE(XF_COUNT + 3);
+            Cell obj;
+            setPtr(obj, theStaticPool.getGadget(g));
+            *a.sp = obj;
+            owner->stackPointer = a.sp;
+            const ExecFrame* frame = owner->frameTop;
+            if (checks && !stateStillActive(a))
+                extShiftPanic(a.state, a.actor, a.fn, "<BEGIN_CHECK_EXT_SHIFT>");
+            if (obj.p)
+            {
+                a.sp = f.call(static_cast<eObject*>(obj.p), a.sp);
+                unrefObj(obj);
+            }
+            else
+            {
+                a.sp = unrefNativeMemberArgs(a.sp, f);
+                a.sp = pushZeroResult(a.sp, f.typeCode(0));
+            }
+            if (checks && (!stateStillActive(a) || owner->frameTop != frame))
+                goto abort;
             NEXT();
         }
         case X_LOAD_RET:

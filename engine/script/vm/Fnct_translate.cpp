@@ -74,6 +74,8 @@ Group matchGroup(const std::vector<Ins>& ins, const std::vector<char>& landed, s
             return {xopOf(XF_ME_LK, binopNumber(i3->op)), 4, {slotOf(*i1), constBits(*i2), 0}, -1};
         return g;
     }
+    if (i0->op == E_OP_GET_GLOBAL_GADGET && i1 && i1->op == E_OP_INVOKE_STACK_MEMBER)
+        return {X_GG_INVOKE, 2, {i0->v[0], i1->v[0], 0}, -1};
     if (isLoad1(*i0) && i1 && i1->op == E_OP_RETURN)
         return {X_LOAD_RET, 2, {slotOf(*i0), 0, 0}, -1};
     if (i0->op == E_OP_LOAD_R && i1 && i1->op == E_OP_GET_ARRAY)
@@ -127,8 +129,21 @@ int recordWords(uint32_t header)
     int xop = int(header & XOP_MASK);
     if (xop < 256)
     {
-        const char* forms = opcodeOperands(xop);
-        return forms ? 1 + int(std::strlen(forms)) : 0;
+        // Every walk over translated code asks this for every record: the
+        // answers are worked out once (0 for an opcode that has none).
+        static const struct Table
+        {
+            unsigned char words[256];
+            Table()
+            {
+                for (int op = 0; op < 256; ++op)
+                {
+                    const char* forms = opcodeOperands(op);
+                    words[op] = forms ? (unsigned char)(1 + std::strlen(forms)) : 0;
+                }
+            }
+        } table;
+        return table.words[xop];
     }
     if (xop >= X_END)
         return 0;

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <new>
+#include <tuple>
+#include <utility>
 
 NativeMemberState g_nativeMembers;
 
@@ -54,7 +56,7 @@ union Value
 
 // Makes the member of v that code names from the cells at c; answers where the
 // thunk reads it.
-void* readValue(Value& v, int code, const Cell* c)
+[[gnu::always_inline]] inline void* readValue(Value& v, int code, const Cell* c)
 {
     switch (code)
     {
@@ -100,7 +102,7 @@ void* readValue(Value& v, int code, const Cell* c)
 }
 
 // Makes an empty member of v for the thunk to assign the result to.
-void* resultSlot(Value& v, int code)
+[[gnu::always_inline]] inline void* resultSlot(Value& v, int code)
 {
     switch (code)
     {
@@ -124,7 +126,7 @@ void* resultSlot(Value& v, int code)
     }
 }
 
-Cell* writeValue(Value& v, int code, Cell* c)
+[[gnu::always_inline]] inline Cell* writeValue(Value& v, int code, Cell* c)
 {
     switch (code)
     {
@@ -178,27 +180,31 @@ Cell* writeValue(Value& v, int code, Cell* c)
 }
 } // namespace
 
-Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
+namespace
 {
-    Value args[MAX_ARGS];
-    void* ptrs[MAX_ARGS];
-    Cell* first = sp - cells;
+// The general call: the arguments' and the result's forms are read from the
+// entry's codes.
+Cell* callByCodes(const NativeMemberFnct& f, eObject* obj, Cell* sp)
+{
+    Value args[NativeMemberFnct::MAX_ARGS];
+    void* ptrs[NativeMemberFnct::MAX_ARGS];
+    Cell* first = sp - f.cells;
     const Cell* c = first;
-    for (int i = 0; i < argCount; ++i)
+    for (int i = 0; i < f.argCount; ++i)
     {
-        const int code = codes[i + 1];
+        const int code = f.codes[i + 1];
         ptrs[i] = readValue(args[i], code, c);
         c += typeWidth(code);
     }
     Value result;
-    const int rcode = codes[0];
-    wrapper(obj, method, ptrs, resultSlot(result, rcode));
+    const int rcode = f.codes[0];
+    f.wrapper(obj, f.method, ptrs, resultSlot(result, rcode));
     // The stack owned the argument references; they go now (a text's with
     // the string that took it over).
     c = first;
-    for (int i = 0; i < argCount; ++i)
+    for (int i = 0; i < f.argCount; ++i)
     {
-        const int code = codes[i + 1];
+        const int code = f.codes[i + 1];
         if (code == T_REF)
             cellUnrefObj(*c);
         else if (code == T_STR)
@@ -209,6 +215,103 @@ Cell* NativeMemberFnct::call(eObject* obj, Cell* sp) const
     }
     return writeValue(result, rcode, first);
 }
+
+// The same call for one signature known when it is compiled: each argument
+// is one cell of the code Code, read, handed over and released exactly as
+// callByCodes does it.
+template <int Code>
+struct ShapedArg
+{
+    Value v;
+    void* read(const Cell* c) { return readValue(v, Code, c); }
+    void release(const Cell* c)
+    {
+        if constexpr (Code == T_REF)
+            cellUnrefObj(*c);
+        else if constexpr (Code == T_STR)
+            v.s.~eString();
+        (void)c;
+    }
+};
+
+template <int R, int... A, size_t... I>
+Cell* callShapedAt(const NativeMemberFnct& f, eObject* obj, Cell* sp, std::index_sequence<I...>)
+{
+    Cell* first = sp - int(sizeof...(A));
+    std::tuple<ShapedArg<A>...> args;
+    void* ptrs[sizeof...(A) + 1] = {std::get<I>(args).read(first + I)..., nullptr};
+    Value result;
+    f.wrapper(obj, f.method, ptrs, resultSlot(result, R));
+    (std::get<I>(args).release(first + I), ...);
+    return writeValue(result, R, first);
+}
+
+template <int R, int... A>
+Cell* callShaped(const NativeMemberFnct& f, eObject* obj, Cell* sp)
+{
+    return callShapedAt<R, A...>(f, obj, sp, std::make_index_sequence<sizeof...(A)>{});
+}
+
+using NativeCall = Cell* (*)(const NativeMemberFnct&, eObject*, Cell*);
+
+// The shaped call for the entry's codes from argument `sizeof...(A)` on, or
+// null when they are not among the shaped ones.
+template <int R, int... A>
+NativeCall shapedCallFor(const NativeMemberFnct& f)
+{
+    const int k = int(sizeof...(A));
+    if (k == f.argCount)
+        return &callShaped<R, A...>;
+    if constexpr (sizeof...(A) < 2)
+    {
+        switch (f.codes[k + 1])
+        {
+        case T_BOOL:
+            return shapedCallFor<R, A..., T_BOOL>(f);
+        case T_INT:
+            return shapedCallFor<R, A..., T_INT>(f);
+        case T_FLOAT:
+            return shapedCallFor<R, A..., T_FLOAT>(f);
+        case T_STR:
+            return shapedCallFor<R, A..., T_STR>(f);
+        case T_REF:
+            return shapedCallFor<R, A..., T_REF>(f);
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+NativeCall callFor(const NativeMemberFnct& f)
+{
+    NativeCall shaped = nullptr;
+    switch (f.codes[0])
+    {
+    case T_VOID:
+        shaped = shapedCallFor<T_VOID>(f);
+        break;
+    case T_BOOL:
+        shaped = shapedCallFor<T_BOOL>(f);
+        break;
+    case T_INT:
+        shaped = shapedCallFor<T_INT>(f);
+        break;
+    case T_FLOAT:
+        shaped = shapedCallFor<T_FLOAT>(f);
+        break;
+    case T_STR:
+        shaped = shapedCallFor<T_STR>(f);
+        break;
+    case T_REF:
+        shaped = shapedCallFor<T_REF>(f);
+        break;
+    default:
+        break;
+    }
+    return shaped ? shaped : &callByCodes;
+}
+} // namespace
 
 namespace
 {
@@ -296,6 +399,7 @@ int indexOfNativeMemberFnct(const char* name, eNativeMethod method, eNativeThunk
         if (k > 0)
             f.cells += typeWidth(f.codes[k]);
     }
+    f.invoke = callFor(f);
     return s.fncts.add(f);
 }
 

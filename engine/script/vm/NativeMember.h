@@ -48,7 +48,12 @@ struct NativeMemberFnct
     void extractRetAndArgExtTypes();
     // Calls the method on obj with the argument cells below sp; answers the
     // new stack pointer (sp - argument cells + result cells).
-    Cell* call(eObject* obj, Cell* sp) const;
+    Cell* call(eObject* obj, Cell* sp) const { return invoke(*this, obj, sp); }
+    // The call itself, chosen when the entry is filed: for the common
+    // signatures (up to two arguments of the one-cell types) a call made for
+    // exactly those types, which decodes nothing per call; the general one,
+    // which goes by codes, for the rest.
+    Cell* (*invoke)(const NativeMemberFnct& f, eObject* obj, Cell* sp);
 };
 
 template <>

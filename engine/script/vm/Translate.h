@@ -66,26 +66,28 @@ enum
     X_LR_GETA,                      // slot             load_r; get_array
     X_LR_PUTA,                      // slot             load_r; put_array
     X_LOAD_RET,                     // slot             load; return
+    X_GG_INVOKE,                    // gadget, member   get_global_gadget; invoke_stack_member
     X_END
 };
 static_assert(X_END <= int(XOP_MASK), "internal opcodes fit their bits");
 
 // Words of a fused family's own record (header included) and of the records
 // it stands for (XF_COUNT: the field records, XF_COUNT + 1: the array ones,
-// XF_COUNT + 2: load; return).
+// XF_COUNT + 2: load; return, XF_COUNT + 3: a global gadget's member call).
 constexpr int fusedWords(int family)
 {
-    constexpr int words[XF_COUNT + 3] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 1, 3, 3, 2, 2};
+    constexpr int words[XF_COUNT + 4] = {3, 3, 2, 2, 4, 4, 4, 4, 2, 1, 3, 3, 2, 2, 3};
     return words[family];
 }
 constexpr int fusedSourceWords(int family)
 {
-    constexpr int words[XF_COUNT + 3] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 2, 6, 3, 3, 3};
+    constexpr int words[XF_COUNT + 4] = {5, 5, 3, 3, 7, 7, 7, 7, 3, 2, 6, 3, 3, 3, 4};
     return words[family];
 }
 constexpr int familyOf(int xop)
 {
-    return xop >= X_LOAD_RET ? XF_COUNT + 2
+    return xop >= X_GG_INVOKE ? XF_COUNT + 3
+           : xop >= X_LOAD_RET ? XF_COUNT + 2
            : xop >= X_LR_GETA ? XF_COUNT + 1
            : xop >= X_ME_GETF ? XF_COUNT
                               : (xop - 256) / 32;
