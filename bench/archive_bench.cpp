@@ -1,15 +1,17 @@
 // Object archives and messages: saving and loading a synthetic scene of
 // 50,000 objects (about 20 MB), loading it beside building the same objects
-// by hand as the registry grows, and message dispatch through a handler
-// chain four classes deep.
+// by hand as the registry and the scene grow, and message dispatch through a
+// handler chain four classes deep.
 #include "engine/core/Archive.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Msg.h"
 #include "engine/scene/Group.h"
 #include "engine/scene/Node.h"
+#include "platform/os/os.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <string>
@@ -77,11 +79,12 @@ int registerLateLeafAfter(int extra)
 const int kGroups = 2500;
 const int kLeavesPerGroup = 19; // 2,500 groups + 47,500 leaves, plus the root
 
-eRef<eGroup> buildScene(bool lateLeaves = false)
+// scale: the scene's size in multiples of kGroups groups.
+eRef<eGroup> buildScene(bool lateLeaves = false, int scale = 1)
 {
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);
     eString shared("leaf"); // one buffer shared by every leaf's name
-    for (int g = 0; g < kGroups; ++g)
+    for (int g = 0; g < kGroups * scale; ++g)
     {
         eString name;
         name.printf("group%d", g);
@@ -150,42 +153,68 @@ void BM_ArchiveLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ArchiveLoad)->Unit(benchmark::kMillisecond);
 
-// Arg: classes registered before the leaves' class. The archive load and the
-// same scene built by hand run in alternation; per object each, and the ratio
-// ("load_over_hand"), which should not grow with the registry.
+// This thread's CPU time: what the machine's other work does not inflate.
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Args: classes registered before the leaves' class, and the scene's size
+// (1: 50,001 objects; 16: sixteen times that). The archive load and the
+// same scene built by hand run in alternation (CPU time); per object each,
+// and the ratio ("load_over_hand"), which should not grow with the registry,
+// nor the load's time per object with the scene.
 void BM_ArchiveLoadBesideByHand(benchmark::State& state)
 {
     const int classes = registerLateLeafAfter(int(state.range(0)));
+    const int scale = int(state.range(1));
+    // The large scene's archive (about 16 x 20 MB) is written through the
+    // file system's buffers, which the console's MEM2 budget would refuse: a
+    // budget that holds it, for this run only.
+    if (!osHeapsInitialized())
+        InitDefaultHeap();
+    const size_t mem1 = osHeapSize(OS_HEAP_MEM1), mem2 = osHeapSize(OS_HEAP_MEM2);
+    if (scale > 1)
+        osInitHeaps(mem1, size_t(2) << 30);
     std::vector<unsigned char> bytes;
     {
-        eRef<eGroup> root = buildScene(true);
+        eRef<eGroup> root = buildScene(true, scale);
         bytes = saveScene(root);
     }
     double load = 0.0, hand = 0.0;
     for (auto _ : state)
     {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadSeconds();
         eArchive ar;
         eRef<eGroup> loaded = static_cast<eGroup*>(ar.loadFromMemory(bytes.data(), bytes.size(), 139, 177));
-        auto t1 = std::chrono::steady_clock::now();
-        eRef<eGroup> built = buildScene(true);
-        auto t2 = std::chrono::steady_clock::now();
+        const double t1 = threadSeconds();
+        eRef<eGroup> built = buildScene(true, scale);
+        const double t2 = threadSeconds();
         benchmark::DoNotOptimize(loaded.get());
         benchmark::DoNotOptimize(built.get());
-        load += std::chrono::duration<double>(t1 - t0).count();
-        hand += std::chrono::duration<double>(t2 - t1).count();
+        load += t1 - t0;
+        hand += t2 - t1;
         state.PauseTiming(); // freeing the scenes is neither loading nor building
         loaded = nullptr;
         built = nullptr;
         state.ResumeTiming();
     }
-    const double objects = double(state.iterations()) * kObjects;
+    const double objects = double(state.iterations()) * (1.0 + double(kObjects - 1) * scale);
     state.counters["classes"] = classes;
+    state.counters["objects"] = 1.0 + double(kObjects - 1) * scale;
     state.counters["load_ns_per_object"] = load / objects * 1e9;
     state.counters["hand_ns_per_object"] = hand / objects * 1e9;
     state.counters["load_over_hand"] = load / hand;
+    osInitHeaps(mem1, mem2);
 }
-BENCHMARK(BM_ArchiveLoadBesideByHand)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveLoadBesideByHand)
+    ->Args({0, 1})
+    ->Args({1000, 1})
+    ->Args({4000, 1})
+    ->Args({0, 16})
+    ->Unit(benchmark::kMillisecond);
 
 // Four classes, each comparing two names before passing the message to its
 // base class's handler.

@@ -352,7 +352,7 @@ eRefCounter* eArchive::asRefCounter(eObject* o)
         std::ptrdiff_t offset; // from the object to its counted base
         bool counted;
     };
-    static thread_local Slot cache[64];
+    static thread_local Slot cache[64] __attribute__((tls_model("initial-exec")));
     const std::type_info* type = &typeid(*o);
     Slot& slot = cache[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
     if (slot.type != type)
@@ -494,17 +494,23 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
 
     std::vector<eRingLink> links;
     {
-        // A place noted twice counts once: by place and index, the link's
-        // position in links.
-        struct PlaceHash
-        {
-            size_t operator()(const std::pair<const void*, int>& k) const
-            {
-                return std::hash<const void*>()(k.first) ^ (size_t(unsigned(k.second)) * 0x9E3779B97F4A7C15ull);
-            }
+        // A place noted twice counts once (the last noting holds): by place
+        // and index, the link's position in links + 1, by open addressing
+        // over a table twice the links' count (a whole file notes one link
+        // for nearly every object, so no node per link is allocated).
+        size_t size = 16;
+        while (size < 2 * size_t(ar.m_loadLinks.count))
+            size *= 2;
+        std::vector<size_t> seen(size, 0);
+        const size_t mask = size - 1;
+        auto slotOf = [&](const void* place, int index) {
+            const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(place)) ^ (uint64_t(unsigned(index)) << 40)) *
+                               0x9E3779B97F4A7C15ull;
+            size_t k = size_t(h >> 32) & mask;
+            while (seen[k] && (links[seen[k] - 1].place != place || links[seen[k] - 1].index != index))
+                k = (k + 1) & mask;
+            return k;
         };
-        std::unordered_map<std::pair<const void*, int>, size_t, PlaceHash> seen;
-        seen.reserve(size_t(ar.m_loadLinks.count));
         for (int k = 0; k < ar.m_loadLinks.count; ++k)
         {
             const eArchive::LoadLink& l = ar.m_loadLinks[k];
@@ -518,12 +524,15 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             eRefCounter* target = eArchive::asRefCounter(l.target);
             if (!target)
                 continue;
-            auto [it, fresh] = seen.emplace(std::make_pair(static_cast<const void*>(l.place), int(l.index)), links.size());
+            const size_t at = slotOf(l.place, l.index);
             eRingLink link{l.holder, target, l.place, l.index, l.cut};
-            if (fresh)
+            if (!seen[at])
+            {
                 links.push_back(link);
+                seen[at] = links.size();
+            }
             else
-                links[it->second] = link;
+                links[seen[at] - 1] = link;
         }
     }
     if (finished)

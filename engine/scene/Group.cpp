@@ -12,9 +12,11 @@
 #include "engine/scene/Traverse.h"
 #include "engine/core/String2.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <vector>
 
 E_TYPE_IMPL(eGroup, eNode, 0x8111, TYPE_CLASS, &eGroup::handler, nullptr, 0)
 E_TYPE_IMPL(eStaticSwitch, eGroup, 0x88888888, TYPE_CLASS, &eGroup::handler, nullptr, 0)
@@ -24,6 +26,26 @@ int eStaticSwitch::_childIndex = -1;
 unsigned int theVisMask = 0xFFFFFFFF;
 
 namespace {
+
+// Whether a child sits in the list twice. A level's root holds thousands of
+// children, so a long list is checked sorted, not pair by pair.
+bool holdsOneChildTwice(const eArray<eRef<eNode>>& list)
+{
+    const int n = list.count;
+    if (n <= 16)
+    {
+        for (int i = 1; i < n; ++i)
+            for (int j = 0; j < i; ++j)
+                if (list[j].get() == list[i].get())
+                    return true;
+        return false;
+    }
+    std::vector<const eNode*> sorted(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        sorted[size_t(i)] = list[i].get();
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
 
 eTransform* nearestTransform(eNode* n)
 {
@@ -151,10 +173,9 @@ void eGroup::serialize(eArchive& ar)
         eNode* c = loaded[i];
         if (!c || c->parent != this)
             ar.failed();
-        for (int j = 0; j < i; ++j)
-            if (loaded[j].get() == c)
-                ar.failed();
     }
+    if (holdsOneChildTwice(loaded))
+        ar.failed();
     children.swap(loaded);
     if (ar.getVersion() < 147 && (computeChildrenDrawPassSum() & (D1 | D2)))
         flags |= HAS_DRAW_PASS;

@@ -682,6 +682,23 @@ TEST(Node, InconsistentTreesAreRefused)
     EXPECT_FATAL(load<eNode>(boxed), "archive n.ar failed to read.");
 }
 
+// A child listed twice by its group (a back-reference to a sibling) is
+// refused in short lists and in the long ones a level's root holds.
+TEST(Node, AGroupListingAChildTwiceIsRefused)
+{
+    for (int n : {1, 15, 40})
+    {
+        eRef<eGroup> g = new eGroup(eString("g"), nullptr);
+        for (int i = 0; i < n; ++i)
+            g->attachChild(new eNode(eString("c"), nullptr), -1);
+        const Bytes sound = saveRoot(g, 177);
+        EXPECT_EQ(load<eGroup>(sound)->numChildren(), n);
+        g->children.add(g->children[n / 2]); // past attachChild, which refuses it
+        EXPECT_FATAL(load<eGroup>(saveRoot(g, 177)), "archive n.ar failed to read.") << n;
+        g->children.pop();
+    }
+}
+
 TEST(Group, AttachDetachAndTraverse)
 {
     eRef<eGroup> g = new eGroup, other = new eGroup;
