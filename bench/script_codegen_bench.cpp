@@ -1,6 +1,7 @@
 // The code generator and the code it makes: every compile phase (parse, both
 // semantic passes, code generation) per 1,000 source lines with the code
-// bytes made per line, and the interpreter's time per instruction on
+// bytes made per line, the whole compile beside Lua 5.4's load of the same
+// program written in Lua, and the interpreter's time per instruction on
 // compiled loops, side by side with the same loops in Lua 5.4 (embedded,
 // one state). Each loop run reports both times per iteration and their
 // ratio (engine / Lua: 1 or less means the engine is at least as fast);
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #ifdef ENGINE_HAVE_LUA
@@ -126,6 +129,130 @@ void BM_CompileThousandLines(benchmark::State& state)
     state.counters["ms_per_1000_lines"] = total / double(state.iterations()) * 1e3 * 1000.0 / lines;
 }
 BENCHMARK(BM_CompileThousandLines)->Unit(benchmark::kMillisecond);
+
+// --- The compiler beside Lua's load ---------------------------------------------
+
+// The Lua twin of thousandLines, line for line: the actor a table of fields,
+// each state a table of its functions; vectors go through a small helper
+// table as a Lua program would write them.
+std::string thousandLinesLua(int& lines)
+{
+    std::string s = "local V = {}\nlocal Bench = {\n";
+    lines = 2;
+    for (int i = 0; i < 40; ++i, ++lines)
+        s += "  _f" + std::to_string(i) + " = 0,\n";
+    s += "  _v = {x = 0, y = 0, z = 0},\n  _s = \"\",\n";
+    lines += 2;
+    s += "}\n";
+    ++lines;
+    for (int st = 0; lines < 980; ++st)
+    {
+        const std::string n = std::to_string(st);
+        s += "Bench.S" + n + " = {\n"
+             "    _g" + n + " = 0.0,\n"
+             "    sum" + n + " = function(self, a, b)\n"
+             "      local c = 0\n"
+             "      for i = 0, a - 1 do\n"
+             "        if i % 3 == 0 and c < 100 then c = c + i * 2 else c = c - 1 end\n"
+             "      end\n"
+             "      return c\n"
+             "    end,\n"
+             "    mix" + n + " = function(self, x, y)\n"
+             "      local w = V.scale(self._v, x)\n"
+             "      w.y = w.y + y\n"
+             "      self._v = V.add(self._v, w)\n"
+             "      return V.dot(self._v, w) + V.length(w)\n"
+             "    end,\n"
+             "    fill" + n + " = function(self)\n"
+             "      local a = {1, 2, 3, 4}\n"
+             "      a[3] = a[1] + a[4] << 2\n"
+             "      self._f1 = a[3] + #a\n"
+             "      local t = \"s" + n + "\"\n"
+             "      self._s = t\n"
+             "      self._g" + n + " = self._g" + n + " + 1\n"
+             "      while self._f2 > 0 do self._f2 = self._f2 - 1 end\n"
+             "    end,\n"
+             "    enter = function(self) self._f1 = 2 end,\n"
+             "}\n";
+        lines += 25;
+    }
+    s += "return Bench\n";
+    ++lines;
+    return s;
+}
+
+// The two sides as functions of their own, so that an instruction count
+// (bench/compile_instructions.sh, callgrind) can take each alone.
+__attribute__((noinline)) void compileOnce(const std::string& text, int* bytes)
+{
+    benchmark::DoNotOptimize(compileText(text, bytes).get());
+}
+
+#ifdef ENGINE_HAVE_LUA
+__attribute__((noinline)) void luaLoadOnce(lua_State* L, const std::string& text)
+{
+    if (luaL_loadbuffer(L, text.data(), text.size(), "bench") != LUA_OK)
+        std::abort();
+    lua_pop(L, 1);
+}
+#endif
+
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The thousand lines compiled (every phase, as a level's scripts are) and
+// their Lua twin loaded (lexer, parser and code generator in one pass), in
+// alternation; CPU time per 1,000 lines of each and the ratio.
+void BM_CompileBesideLuaLoad(benchmark::State& state)
+{
+    int lines = 0;
+    const std::string text = thousandLines(lines);
+    errmgrSetMasterFileName("bench.def");
+    int bytes = 0;
+#ifdef ENGINE_HAVE_LUA
+    int luaLines = 0;
+    const std::string lua = thousandLinesLua(luaLines);
+    lua_State* L = luaL_newstate();
+    if (luaL_loadbuffer(L, lua.data(), lua.size(), "bench") != LUA_OK)
+    {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    lua_pop(L, 1);
+#endif
+    // Once before timing: what the first compile of a program sets up for
+    // good (the type model, the symbol tables' keywords) is not per line.
+    compileText(text, &bytes);
+    double engine = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        const double t0 = threadSeconds();
+        compileOnce(text, &bytes);
+        const double t1 = threadSeconds();
+        engine += t1 - t0;
+#ifdef ENGINE_HAVE_LUA
+        luaLoadOnce(L, lua);
+        peer += threadSeconds() - t1;
+#endif
+    }
+    const double runs = double(state.iterations());
+    state.counters["lines"] = lines;
+    state.counters["engine_ms_per_1000_lines"] = engine / runs * 1e3 * 1000.0 / lines;
+#ifdef ENGINE_HAVE_LUA
+    state.counters["lua_lines"] = luaLines;
+    state.counters["lua_ms_per_1000_lines"] = peer / runs * 1e3 * 1000.0 / luaLines;
+    state.counters["engine_over_lua"] = (engine / lines) / (peer / luaLines);
+    lua_close(L);
+#else
+    state.SetLabel("Lua 5.4 not found at build time: no comparison");
+#endif
+}
+BENCHMARK(BM_CompileBesideLuaLoad)->Unit(benchmark::kMillisecond);
 
 // --- The interpreter beside Lua ------------------------------------------------
 

@@ -21,4 +21,12 @@ public:
 
     eArray<InstanceInfo*> instances;
     State* state = nullptr; // null for the global scope
+
+private:
+    // Names to the first instance of each (position + 1; 0 an empty slot),
+    // by open addressing over a power-of-two table kept under half full: a
+    // state's scope sees every gadget and field of its script, and the checks
+    // look a name up for nearly every identifier they meet.
+    eArray<int> m_byName;
+    void indexInstance(int position);
 };

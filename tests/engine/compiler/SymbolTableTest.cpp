@@ -99,4 +99,19 @@ TEST(Scope, InstancesByName)
     EXPECT_EQ(s->findInstanceByName("g")->index, 0);
     EXPECT_EQ(s->findInstanceByName("h")->index, 1);
     EXPECT_EQ(s->findInstanceByName("k"), nullptr);
+
+    // A scope of a whole script's gadgets and fields: the first of each name
+    // still answers once the scope has grown many times over.
+    for (int i = 0; i < 300; ++i)
+    {
+        InstanceInfo* info = new InstanceInfo();
+        info->name = eString(i % 150);
+        info->index = s->instances.count;
+        s->addInstance(info);
+    }
+    EXPECT_EQ(s->findInstanceByName("g")->index, 0);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(s->findInstanceByName(eString(i).c_str())->index, 3 + i) << i;
+    EXPECT_EQ(s->findInstanceByName("150"), nullptr);
+    EXPECT_EQ(s->findInstanceByName(""), nullptr);
 }
