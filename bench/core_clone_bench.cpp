@@ -61,4 +61,4 @@ static void BM_CloneGraph(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_CloneGraph)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CloneGraph)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();

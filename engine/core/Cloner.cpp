@@ -192,7 +192,7 @@ void eObject::cloneFields(eObject* source, eObject* copy, eCloner& cloner)
 // eCloner
 
 eCloner::eCloner(Type t)
-    : outermost(true), defaultType(t == CLONE_DEFAULT), m_slots(nullptr), m_slotCount(0), m_used(0)
+    : outermost(true), defaultType(t == CLONE_DEFAULT), m_slots(nullptr), m_slotCount(0), m_used(0), m_shift(64)
 {
 }
 
@@ -207,7 +207,8 @@ void eCloner::rehash(int newCount)
     int oldCount = m_slotCount;
     m_slots = new Slot[size_t(newCount)]();
     m_slotCount = newCount;
-    int shift = 64 - log2Of(newCount);
+    m_shift = 64 - log2Of(newCount);
+    const int shift = m_shift;
     for (int i = 0; i < oldCount; ++i)
     {
         if (!old[i].source)
@@ -227,8 +228,7 @@ void eCloner::addInstance(eObject* source, eObject* copy)
         return;
     if (2 * (m_used + 1) > m_slotCount)
         rehash(m_slotCount ? 2 * m_slotCount : 64);
-    int shift = 64 - log2Of(m_slotCount);
-    size_t h = hashPointer(source, shift);
+    size_t h = hashPointer(source, m_shift);
     while (m_slots[h].source)
     {
         if (m_slots[h].source == source)
@@ -243,8 +243,7 @@ eObject* eCloner::findInstance(const eObject* source) const
 {
     if (!source || !m_slotCount)
         return nullptr;
-    int shift = 64 - log2Of(m_slotCount);
-    size_t h = hashPointer(source, shift);
+    size_t h = hashPointer(source, m_shift);
     while (m_slots[h].source)
     {
         if (m_slots[h].source == source)
@@ -280,12 +279,16 @@ eObject* eCloner::cloneObject(eObject* source)
         return known;
     bool wasOutermost = outermost;
     outermost = false;
+    const int before = instances.count;
     eObject* copy = source->clone(*this);
     if (!copy)
         errorf("no clone in %s.", source->getType()->name);
     // A class whose clone did not record the pair would otherwise be copied
-    // again at its next mention.
-    if (!findInstance(source))
+    // again at its next mention. Clone constructors record it first thing,
+    // which saves the search.
+    const bool recordedFirst =
+        instances.count > before && instances[before].source == source && instances[before].copy;
+    if (!recordedFirst && !findInstance(source))
         addInstance(source, copy);
     eObject::cloneFields(source, copy, *this);
     if (wasOutermost)

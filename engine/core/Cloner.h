@@ -83,6 +83,7 @@ private:
     Slot* m_slots;
     int m_slotCount;
     int m_used;
+    int m_shift; // 64 less log2 of m_slotCount: the hash keeps the top bits
 
     void rehash(int newCount);
 };

@@ -162,34 +162,57 @@ void eWeakPtrTable::rebuild()
 
 namespace
 {
-// Where the step ".name" or ".name[index]" at the front of rest ends (at the
-// end of the path or before the next '.'), or null when rest does not start
-// with it. Indexes are written as the table writes them: no sign, no
-// leading zeros.
-const char* afterStep(const char* rest, const char* name, int index)
+// The item of an object-reference array that the step "[index]" at the front
+// of rest names, and where the step ends; -1 when rest names no item in the
+// form the table writes (decimal, no sign, no leading zeros, within the int
+// range), so that every other item of the array is left unvisited.
+int indexStep(const char* rest, const char*& end)
+{
+    if (*rest++ != '[' || *rest < '0' || *rest > '9' || (rest[0] == '0' && rest[1] != ']'))
+        return -1;
+    long long k = 0;
+    for (; *rest >= '0' && *rest <= '9'; ++rest)
+        if ((k = k * 10 + (*rest - '0')) > 0x7FFFFFFF)
+            return -1;
+    if (*rest++ != ']' || (*rest != '\0' && *rest != '.'))
+        return -1;
+    end = rest;
+    return int(k);
+}
+
+// Calls fn(child, rest after the step) for every reference of obj that the
+// step at the front of rest names, in the order forEachReference meets
+// them. An array's item is reached by its index, not by trying every item.
+template <class F>
+void forEachStepMatch(eRefCounter* obj, const char* rest, F fn)
 {
     if (*rest != '.')
-        return nullptr;
-    ++rest;
-    const size_t n = std::strlen(name);
-    if (std::strncmp(rest, name, n) != 0)
-        return nullptr;
-    rest += n;
-    if (index >= 0)
-    {
-        char digits[12];
-        int k = 0;
-        for (unsigned int v = unsigned(index); k == 0 || v; v /= 10)
-            digits[k++] = char('0' + v % 10);
-        if (*rest++ != '[')
-            return nullptr;
-        while (k)
-            if (*rest++ != digits[--k])
-                return nullptr;
-        if (*rest++ != ']')
-            return nullptr;
-    }
-    return *rest == '\0' || *rest == '.' ? rest : nullptr;
+        return;
+    for (const eTypeInfo* t = obj->getType(); t; t = t->parent)
+        for (int i = 0; i < t->propertyCount; ++i)
+        {
+            const ePropDesc& d = t->properties[i];
+            if (d.kind != PROP_FIELD || (d.type != PT_OBJECTREF && d.type != (PT_OBJECTREF | PT_ARRAY)))
+                continue;
+            const char* name = d.name ? d.name : "";
+            const size_t n = std::strlen(name);
+            if (std::strncmp(rest + 1, name, n) != 0)
+                continue;
+            const char* after = rest + 1 + n;
+            if (d.type == PT_OBJECTREF)
+            {
+                eRefCounter* child = reinterpret_cast<eRef<eRefCounter>*>(d.addressIn(obj))->get();
+                if (child && (*after == '\0' || *after == '.'))
+                    fn(child, after);
+                continue;
+            }
+            const char* end = nullptr;
+            const int k = indexStep(after, end);
+            eArray<eRef<eRefCounter>>& a = *reinterpret_cast<eArray<eRef<eRefCounter>>*>(d.addressIn(obj));
+            if (k >= 0 && k < a.count)
+                if (eRefCounter* child = a.items[k].get())
+                    fn(child, end);
+        }
 }
 
 } // namespace
@@ -227,10 +250,8 @@ eRefCounter* eWeakPtrTable::resolve(eRefCounter* root, const char* path)
         route.push_back(s.object);
         onRoute.insert(s.object);
         candidates.clear();
-        forEachReference(s.object, [&](eRefCounter* child, const ePropDesc& d, int k) {
-            if (const char* next = afterStep(s.rest, d.name ? d.name : "", k))
-                candidates.push_back(Step{child, next, s.depth + 1});
-        });
+        forEachStepMatch(s.object, s.rest,
+                         [&](eRefCounter* child, const char* next) { candidates.push_back(Step{child, next, s.depth + 1}); });
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
             stack.push_back(*it);
     }

@@ -777,7 +777,8 @@ TEST(WeakPtrTable, FollowingAPathAnswersAsTheTable)
         "$._child._child", "$._child._kids[0]._child", "$._kids[0]", "$._kids[3]", "$._kids[1]._kids[11]",
         // written otherwise
         "", "$.", "$x", "$._kids[01]", "$._kids[+1]", "$._kids[1", "$._kids1]", "$._kids[]", "$._kids", "$._child.",
-        "$._child[0]", "$._childx", "$._KIDS[2]", "$._kids[2]x", "$..", "._child", "$._kids[4294967297]"};
+        "$._child[0]", "$._childx", "$._KIDS[2]", "$._kids[2]x", "$..", "._child", "$._kids[4294967297]",
+        "$._kids[00]", "$._kids[-1]", "$._kids[2147483650]", "$._kids[1]._kids[010]", "$._kid[2]", "$._kids[2]."};
     for (const char* p : paths)
         EXPECT_EQ(eWeakPtrTable::resolve(root, p), t.toPtr(p)) << p;
     EXPECT_EQ(eWeakPtrTable::resolve(root, "$._child._kids[0]"), deep.get());
