@@ -342,7 +342,7 @@ bool eNetMgr::start(bool flag)
         setWarmupMode();
         if (_netDrv->startServer() == 0)
         {
-            std::printf("unable to startServer. (Only one server allowed on this machine)\n");
+            cerrorf("unable to startServer. (Only one server allowed on this machine)");
             return false;
         }
         _clientIndex = _serverPlays ? 0 : -1;

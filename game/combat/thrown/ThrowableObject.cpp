@@ -772,16 +772,16 @@ ePoint3 eThrowableObject::integrate(ePoint3 position, float h)
         dcolorRed();
         informationf("CRASH: ");
         dcolorNormal();
-        std::printf("localVelocity: (%f, %f, %f)\n", double(bodyVelocity.x), double(bodyVelocity.y),
-                    double(bodyVelocity.z));
-        std::printf("locAngVelocity: (%f, %f, %f)\n", double(bodyAngVelocity.x), double(bodyAngVelocity.y),
-                    double(bodyAngVelocity.z));
-        std::printf("pos: (%f, %f, %f)\n", double(np.x), double(np.y), double(np.z));
-        std::printf("rot: (%f, %f, %f) %f\n", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
-                    double(aa.angle) * 360.0 / 65536.0);
-        std::printf("quasiVelocity.v CRASH: %d\n", vCrash ? 1 : 0);
-        std::printf("quasiVelocity.w CRASH: %d\n", wCrash ? 1 : 0);
-        std::printf("            pos CRASH: %d\n", pCrash ? 1 : 0);
+        informationf("localVelocity: (%f, %f, %f)", double(bodyVelocity.x), double(bodyVelocity.y),
+                     double(bodyVelocity.z));
+        informationf("locAngVelocity: (%f, %f, %f)", double(bodyAngVelocity.x), double(bodyAngVelocity.y),
+                     double(bodyAngVelocity.z));
+        informationf("pos: (%f, %f, %f)", double(np.x), double(np.y), double(np.z));
+        informationf("rot: (%f, %f, %f) %f", double(aa.axis.x), double(aa.axis.y), double(aa.axis.z),
+                     double(aa.angle) * 360.0 / 65536.0);
+        informationf("quasiVelocity.v CRASH: %d", vCrash ? 1 : 0);
+        informationf("quasiVelocity.w CRASH: %d", wCrash ? 1 : 0);
+        informationf("            pos CRASH: %d", pCrash ? 1 : 0);
         crashed = true;
         return position;
     }
