@@ -20,6 +20,7 @@
 #include "engine/core/String2.h"
 #include "engine/core/lang.h"
 #include "engine/render/Bitmap.h"
+#include "engine/render/Font.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/LoadingScreen.h"
 #include "game/shell/MemoryCard.h"
@@ -29,6 +30,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/ReloadTextures.h"
 #include "engine/render/ShaderAdapter.h"
+#include "engine/scene/Billboard.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/MPGame.h"
 #include "engine/scene/NodeUtil.h"
@@ -919,6 +921,12 @@ void eDod2Gamelet::openLevelGroup(LevelLoad& load)
     groupNumber = first + (multiplayerMode ? theGame.mpLevels.count : 0) + 2;
     load.groupName = load.name + (multiplayerMode ? "_mp" : "");
     eFS::beginGroup(load.groupName.c_str(), theLang.getVoiceLangID().c_str(), groupNumber);
+    {
+        // Freeing the last level took the fonts' textures off the graphics
+        // processor with the level's own.
+        eLoadingGfxLock gfx(loadingScreen.get());
+        uploadTheFonts(true);
+    }
 
     if (lastRebuiltLevel != loadedLevel)
         lastRebuiltLevel = NO_LEVEL;
@@ -1007,6 +1015,7 @@ void eDod2Gamelet::loadLevelContent(LevelLoad& load)
         if (eScene* scene = getScene())
             reloadTextures_process(scene);
     }
+    theAnimBillboardMgr.postLoadLevel();
     // The controllers belong to the loading thread while it runs.
     if (!loadingScreen || !loadingScreen->isLoading())
         eInputManager::update();
@@ -1116,6 +1125,13 @@ void eDod2Gamelet::compileLoadedLevel()
         errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
     theMiscINI.check();
     ar.preCompileScene();
+    theAnimBillboardMgr.postLoadLevel();
+    {
+        // The animated billboards' records, sized to the proxies that
+        // registered, and their image lists.
+        eLoadingGfxLock gfx(loadingScreen.get());
+        theAnimBillboardMgr.compile();
+    }
     if (_Hooks.compileMeshInstances)
     {
         LoadScope s(this, "meshInstances");
@@ -1218,6 +1234,18 @@ void eDod2Gamelet::loadScene(const eString& name, bool postLoad)
         attachUIOverlay();
 }
 
+void eDod2Gamelet::uploadTheFonts(bool upload)
+{
+    for (eFont* font : {theFont.get(), theTextFont.get(), theDigitsFont.get()})
+        if (font)
+        {
+            if (upload)
+                font->upload();
+            else
+                font->unload();
+        }
+}
+
 void eDod2Gamelet::freeLevel()
 {
     if (_Hooks.muteMusic)
@@ -1234,6 +1262,7 @@ void eDod2Gamelet::freeLevel()
         endScene(scene);
         unloadMaterials(scene);
     }
+    theAnimBillboardMgr.purge();
     if (_Hooks.purgeMeshInstances)
         _Hooks.purgeMeshInstances();
     theMiscINI.free();
@@ -1251,6 +1280,9 @@ void eDod2Gamelet::freeLevel()
         eGameApplication::freeLevel();
     freeMenu();
     scene = nullptr;
+    // The fonts outlive the level; only their textures leave the graphics
+    // processor until the next level is opened.
+    uploadTheFonts(false);
     theGlobalSettings.setLoadedAssetName(eString());
     theGlobalSettings.setLoadedBaseName(eString());
     packTheObjects();

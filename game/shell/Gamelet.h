@@ -89,6 +89,8 @@ public:
     void menuPassivated(unsigned int bit) override;
     void restartScene() override;
     void freeLevel() override;
+    // The global fonts' textures onto the graphics processor, or off it.
+    static void uploadTheFonts(bool upload);
     // A plain scene load keeps the UI overlay over the new scene.
     void loadScene(const eString& name, bool postLoad) override;
 

@@ -5,7 +5,10 @@
 // of extra actors.
 #include "engine/app/FileHandlers.h"
 #include "engine/app/Video.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 #include "engine/app/GlobalSettings.h"
 #include "engine/core/FS.h"
 #include "engine/core/KeyToggles.h"
@@ -235,6 +238,52 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
     game->freeLevel();
     EXPECT_EQ(game->loadedLevel, -1);
     EXPECT_FALSE(game->uiOverlay);
+}
+
+// The three global fonts keep their glyphs for the whole run, but their
+// pages leave the graphics processor with a level, as they were, and go back
+// when the next level's group opens.
+TEST_F(GameletTest, TheFontsPagesLeaveWithALevelAndComeBackWithTheNext)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\nbase\n");
+    const eRef<eFont> saved[3] = {theFont, theTextFont, theDigitsFont};
+    eRef<eFont>* const globals[3] = {&theFont, &theTextFont, &theDigitsFont};
+    const auto pixel = [](int k, int x, int y) {
+        return eColor4ub{(unsigned char)(30 * k + x), (unsigned char)(8 * y), 7, (unsigned char)(255 - x)};
+    };
+    eRef<eBitmap> pages[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        pages[k] = new eBitmap(8, 8, eBitmap::RGBA8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                pages[k]->setPixel(x, y, pixel(k, x, y));
+        *globals[k] = new eFont();
+        (*globals[k])->addMap(new eTexture(pages[k].get()));
+        (*globals[k])->upload();
+        ASSERT_TRUE(pages[k]->isUploaded());
+    }
+
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    game->loadLevel(1);
+    EXPECT_TRUE(pages[0]->isUploaded());
+    game->freeLevel();
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(pages[k]->isUploaded()) << k;
+        int wrong = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                wrong += pages[k]->getPixel(x, y, false, false) != pixel(k, x, y);
+        EXPECT_EQ(wrong, 0) << k;
+    }
+    game->loadLevel(2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(pages[k]->isUploaded()) << k;
+    game.reset();
+    for (int k = 0; k < 3; ++k)
+        *globals[k] = saved[k];
 }
 
 TEST_F(GameletTest, ALayerWithoutGlobalEnvironmentIsFatal)
