@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Cloner.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/ImmediateMode.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/scene/Observer.h"
 #include "engine/scene/XRef.h"
@@ -226,11 +227,56 @@ void eAnimBillboardMgr::postLoadLevel()
         eXRefManager::getXRefManager();
 }
 
+// One camera-facing quad per record: the records are in eye space, so the
+// quads are drawn with no transform at all, width across and height up, in
+// the image list's current frame. A target without images keeps its records
+// undrawn.
+void eAnimBillboardMgr::drawTarget(eDrawContext* dc, eAnimBillboardTarget* t)
+{
+    const int n = t->drawnCount < t->instanceCapacity ? t->drawnCount : t->instanceCapacity;
+    eMaterial* m = n > 0 && t->instances ? t->images.getMaterialByTime(dc->texAnimTime) : nullptr;
+    if (!m)
+        return;
+    dc->setMaterial(m, 0);
+    dc->setCullFace(GFX_CULL_NONE);
+    gfxMtx34 eye = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+    gfxLoadPosMtx(eye, GFX_PNMTX0);
+    gfxLoadNrmMtx(eye, GFX_PNMTX0);
+    dc->dirtyTransform();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const int perPrimitive = IMMEDIATE_MAX_VERTICES / 4;
+    for (int first = 0; first < n; first += perPrimitive)
+    {
+        const int last = first + perPrimitive < n ? first + perPrimitive : n;
+        glBegin(GFX_QUADS);
+        for (int i = first; i < last; ++i)
+        {
+            const eAnimBillboardInstance& r = t->instances[i];
+            const float w = 0.5f * t->width * r.scale, h = 0.5f * t->height * r.scale;
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex3f(r.x - w, r.y + h, r.z);
+            glTexCoord2f(1.0f, 0.0f);
+            glVertex3f(r.x + w, r.y + h, r.z);
+            glTexCoord2f(1.0f, 1.0f);
+            glVertex3f(r.x + w, r.y - h, r.z);
+            glTexCoord2f(0.0f, 1.0f);
+            glVertex3f(r.x - w, r.y - h, r.z);
+        }
+        glEnd();
+    }
+}
+
+// Proxies of both kinds record in the opaque pass; the opaque targets are
+// drawn at its end, the transparent ones at the end of the transparent pass,
+// over everything solid.
 void eAnimBillboardMgr::draw(eDrawContext* dc)
 {
     auto& list = lists[(dc->passMask & DC_PASS_TRANSPARENT) ? 1 : 0];
     for (eRef<eAnimBillboardTarget>& t : list)
+    {
+        drawTarget(dc, t.get());
         t->drawnCount = 0;
+    }
 }
 
 void eAnimBillboardMgr::purge()

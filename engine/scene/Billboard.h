@@ -107,6 +107,9 @@ public:
     void purge();
 
     eArray<eRef<eAnimBillboardTarget>> lists[2]; // by transparency: 0, other
+
+private:
+    static void drawTarget(eDrawContext* dc, eAnimBillboardTarget* t);
 };
 
 extern eAnimBillboardMgr theAnimBillboardMgr;

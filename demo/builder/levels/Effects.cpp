@@ -14,6 +14,7 @@
 #include "engine/render/ImageLoad.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Billboard.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/RecordedMesh.h"
@@ -199,6 +200,54 @@ void addEffects(eGroup* world)
     }
 }
 
+// A flame for frame `k` of four: a warm tongue, brightest at its foot, whose
+// tip sways from side to side and stretches as it flickers. Tinted for
+// additive drawing; the border texels stay black, as the image list's
+// pictures repeat and their filtering reaches across the edges.
+eBitmap* flame(int k)
+{
+    const float sway = 1.6f * std::sin(float(k) * 1.5707963f), stretch = 1.0f + 0.15f * float(k % 2);
+    return sprite([sway, stretch](float dx, float dy, float) {
+        if (std::fabs(dx) > 7.0f || std::fabs(dy) > 7.0f)
+            return eColor4ub{0, 0, 0, 255};
+        const float up = (6.5f - dy) / 13.0f; // 0 at the foot, 1 at the top
+        const float centre = sway * up * up;
+        const float half = 5.0f * (1.0f - up / stretch) * (0.6f + 0.4f * (1.0f - up));
+        const float across = half > 0.0f ? 1.0f - std::fabs(dx - centre) / half : 0.0f;
+        const float v = across > 0.0f ? across * (1.0f - 0.5f * up) : 0.0f;
+        return eColor4ub{level(1.2f * v), level(0.8f * v * v), level(0.3f * v * v * v), 255};
+    });
+}
+
+// Three lamps along the front of the square: posts whose flames are
+// animated billboards, one description shared by the three, turned to the
+// camera and run through the flame's image list.
+void addLamps(eGroup* world)
+{
+    eRef<eAnimBillboardTarget> fire = new eAnimBillboardTarget();
+    fire->name = "fx\\flame.ifl";
+    fire->width = 0.7f;
+    fire->height = 0.9f;
+    fire->offset = ePoint3(0.0f, 0.0f, 0.4f);
+    fire->transparency = eMaterial::TM_ADDITIVE;
+    for (int i = 0; i < 3; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "lamp%i", i + 1);
+        eTransform* at = new eTransform(eString(name), world);
+        at->setPos(ePoint3(-1.5f + 1.5f * float(i), -4.5f, 0.0f));
+        eRecordedMesh* post = new eRecordedMesh("lampPost", at, plain(0.35f, 0.3f, 0.25f));
+        post->setGeoSet(colourBox(0.08f, 0.08f, 0.0f, 0.9f, eRGBAColor{90, 70, 50, 255}));
+        post->setALBox(nullptr);
+        eTransform* top = new eTransform(eString("lampTop"), at);
+        top->setPos(ePoint3(0.0f, 0.0f, 0.9f));
+        eAnimBillboardProxy* flameNode = new eAnimBillboardProxy();
+        flameNode->setName("flame");
+        flameNode->target = fire;
+        top->attachChild(flameNode, -1);
+    }
+}
+
 // The spinner: a post with a bar, turned by its script.
 void addSpinner(eGroup* world)
 {
@@ -233,6 +282,7 @@ eRef<eScene> makeEffects()
 
     addEffects(world);
     addSpinner(world);
+    addLamps(world);
 
     addHeroStart(world, ePoint3(1.0f, -3.0f, 0.0f));
 
@@ -273,6 +323,16 @@ void buildEffectsLevel(eDiscWriter& disc)
         list += std::string("spark") + char('0' + i) + ".tga\n";
     }
     disc.write("fx/spark.ifl", list.data(), list.size());
+    // The lamps' flames: four flickers, two frames each.
+    std::string flames = "# The flames' flicker.\n";
+    for (int i = 0; i < 4; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "fx\\flame%i", i);
+        writePicture(disc, name, flame(i));
+        flames += std::string("flame") + char('0' + i) + ".tga 2\n";
+    }
+    disc.write("fx/flame.ifl", flames.data(), flames.size());
     writeCrackle(disc);
 
     disc.copy("levels/effects/misc.ini");

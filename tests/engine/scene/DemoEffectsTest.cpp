@@ -14,8 +14,10 @@
 //   effects_running_frame.png (frame 40): the blue fountain rising from its
 //     white basin in the middle, a cloud of golden motes round their sphere on
 //     the right,
-//     orange and white sparks thrown up along the back edge, and the
-//     spinner's magenta bar on its post at the left; no burst yet;
+//     orange and white sparks thrown up along the back edge, the
+//     spinner's magenta bar on its post at the left, and along the front
+//     three lamp posts whose flames, animated billboards, stand up toward
+//     the camera; no burst yet;
 //   effects_burst_frame.png (frame 99): the same, with the violet burst
 //     spread round the spinner's bar, at its fullest;
 //   effects_fader_frame.png (frame 183): the whole picture half way to
