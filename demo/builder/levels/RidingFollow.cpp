@@ -118,4 +118,28 @@ void buildRidingFollowLevel(eDiscWriter& disc)
 
     disc.text("characters/horseriding/ridingfollowhorse.def", {{"tag", "ridingfollow"}});
     disc.copy("levels/ridingfollow/misc.ini");
+
+    // The same ride seen through the snow camera, which holds its height
+    // off the terrace's drop.
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/ridingsnow.scene";
+        addTerrace(level.get());
+        writeSceneAs(disc, level.get(), "levels\\ridingsnow");
+    }
+    disc.text("characters/horseriding/ridingsnowhorse.def", {{"tag", "ridingsnow"}});
+    disc.copy("levels/ridingsnow/misc.ini");
+
+    // And through the fly camera, which chases the horse along its heading
+    // and pitches with it up the ramp.
+    {
+        eKeepCurrentScene keep;
+        eRef<eScene> level = makeRidingScene();
+        level->sourceName = "demo/levels/ridingfly.scene";
+        addTerrace(level.get());
+        writeSceneAs(disc, level.get(), "levels\\ridingfly");
+    }
+    disc.text("characters/horseriding/ridingflyhorse.def", {{"tag", "ridingfly"}});
+    disc.copy("levels/ridingfly/misc.ini");
 }
