@@ -80,6 +80,9 @@ void buildRidingPropsLevel(eDiscWriter& disc)
             c->worldSRP = c->localSRP;
             ePathCamCtrl* ctrl = new ePathCamCtrl(c);
             ctrl->path = path;
+            // The eye keeps the spline's height and slides sideways toward
+            // the horse's line, as far as the horse's script allows.
+            ctrl->eyeMode = 3;
             c->attachCtrl(ctrl);
             c->attachTo(world, -1);
         }

@@ -1,12 +1,15 @@
 // The demo disc's riding-props ride ("levels/ridingprops", started by its
 // folder): the level opens on a placed camera that runs along a spline
-// beside the course, keeping its distance ahead of the walking horse; the
+// beside the course, keeping its distance ahead of the walking horse and
+// leaning in toward the horse's line as far as the side limits its script
+// sends allow (100); the
 // horse's script then blends to its riding camera and trots on into the
 // ball, which has rolled down the slope towards it. The horse carries its
 // rider as a child actor, and its tail and forelock move by their own
 // physics. Two runs give the same frames. The references:
 //   ridingprops_opening_frame.png: the path camera beside the course ahead
-//     of the horse, the ball rolling down past it;
+//     of the horse, leaned in 100 from its spline, the ball rolling down
+//     past it close by;
 //   ridingprops_blend_frame.png: half way into the riding camera, close by
 //     the horse's side;
 //   ridingprops_push_frame.png: from behind the horse after it has pushed
