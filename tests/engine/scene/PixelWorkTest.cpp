@@ -72,6 +72,8 @@ const LevelBudget kLevelBudgets[] = {
     {"riding", 700000}, // 651135
     {"ridingcam", 790000}, // 682312
     {"ridingfollow", 740000}, // 638062
+    {"ridingfly", 740000}, // the terrace ride of ridingfollow
+    {"ridingsnow", 740000}, // the terrace ride of ridingfollow
     {"ridinglookout", 700000}, // 591450
     {"ridingprops", 700000}, // 598455
     {"screenfx", 500000}, // 397308
