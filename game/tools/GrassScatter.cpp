@@ -1083,7 +1083,8 @@ public:
             mix(w);
         }
         uint64_t tail = 0;
-        std::memcpy(&tail, p + i, n - i);
+        if (n > i) // an empty block may come without a buffer
+            std::memcpy(&tail, p + i, n - i);
         mix(tail ^ (uint64_t(n) << 56));
     }
     template <class T>
