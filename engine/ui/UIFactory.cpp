@@ -252,7 +252,11 @@ eUIFactory::eUISmallFrameWithText::eUISmallFrameWithText(eUIParallelEffect* scre
                        minus(getMaxSpace(), ePoint2(32.0f, 32.0f)), false);
     setRotationDegrees(0.03f);
     eFrame* flash = noFlash ? nullptr : addFlash(this);
-    addFloatingCell(text.get(), ePoint2(0.0f, 0.0f), ePoint2(1.0f, 1.0f), CENTER);
+    // The caption's line stands in the frame's middle (a text area draws
+    // from the top of its cell).
+    const float lineShare = S.y > 0.0f ? needed.y / S.y : 1.0f;
+    text->setTextAlignment(eUITextArea::CENTER);
+    addFloatingCell(text.get(), ePoint2(0.0f, 0.5f * (1.0f - lineShare)), ePoint2(1.0f, lineShare), CENTER);
 
     showEffect = new eUISerialEffect();
     const ePoint2 offScreen(-1.5f * ORTHO_W, 0.0f);

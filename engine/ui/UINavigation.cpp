@@ -47,6 +47,13 @@ bool eUIRoot::blocked() const
     return r >= 0 && r < _effectInfos.count && _effectInfos[r].blocksInput;
 }
 
+bool eUIRoot::pressFinishesOpening() const
+{
+    if (!_pressArmed || !blocked() || _locked || !_steeringEnabled || _playedEffects[0].direction != FORWARD)
+        return false;
+    return (down(BUTTON_ACCEPT) && !_acceptHeld) || (down(BUTTON_CANCEL) && !_cancelHeld);
+}
+
 bool eUIRoot::hitsSelectArea(eUINode* node, const ePoint2& c)
 {
     const ePoint2 space = node->getMaxSpace();
@@ -242,6 +249,8 @@ void eUIRoot::checkObserved(eAnimate* clock)
 
     _acceptHeld = acceptDown;
     _cancelHeld = cancelDown;
+    if (!acceptDown && !cancelDown)
+        _pressArmed = true;
 }
 
 void eUIRoot::addKeyLink(int button, const eString& action)

@@ -188,6 +188,11 @@ void eUIRoot::update(eAnimate* clock)
     if (!_enabled)
         return;
     const float dt = clock ? clock->getDelta() : 0.0f;
+    // The press that finishes an opening runs it to its end in this frame:
+    // two minutes of its time (an effect stops at its end; one that loops
+    // for ever goes on blocking, as before).
+    const bool finishing = !_embedded && pressFinishesOpening();
+    const float kToTheEnd = 120.0f * eUIEffectWithDuration::SEC;
     for (int i = 0; i < _playedEffects.count;)
     {
         const PlayedEffect entry = _playedEffects[i];
@@ -198,13 +203,18 @@ void eUIRoot::update(eAnimate* clock)
             continue;
         }
         const EffectInfo info = _effectInfos[entry.record];
-        const float leftover = info.effect ? info.effect->update(entry.direction == FORWARD ? dt : -dt) : 0.0f;
+        const bool skipped = finishing && i == 0;
+        const float step = skipped ? kToTheEnd : dt;
+        const float leftover = info.effect ? info.effect->update(entry.direction == FORWARD ? step : -step) : 0.0f;
         if (leftover == 0.0f)
         {
             ++i;
             continue;
         }
-        _acceptHeld = true;
+        // A held through the effect does not act at its end; the press that
+        // finished it does.
+        if (!skipped)
+            _acceptHeld = true;
         _lastEffect = info.name;
         _lastDirection = entry.direction;
         // Remove first: the action or the script may play effects again.
@@ -217,6 +227,9 @@ void eUIRoot::update(eAnimate* clock)
             sendv(actor, "endPlayEffect");
     }
     _hasActiveObserved = false;
+    // The press acts on the unfolded layout.
+    if (finishing && _rootAsset)
+        _rootAsset->update(0.0f);
     // An embedded screen's input comes through the outer screen.
     if (!_embedded)
         checkObserved(clock);
@@ -419,6 +432,8 @@ void eUIRoot::playEffect(const eString& name, int direction, bool restart)
         entry = _playedEffects.count - 1;
     }
     _playedEffects[entry].direction = direction;
+    if (entry == 0)
+        _pressArmed = false;
     eUIEffect* effect = _effectInfos[record].effect.get();
     if (!effect)
         return;

@@ -10,7 +10,10 @@
 // registered effects ends (getLastEffect, getLastDirection).
 //
 // Input (checkObserved): the accept (A) and cancel (B) buttons give
-// "accept" and "cancel"; the observed nodes (those with a pressed, depressed
+// "accept" and "cancel". While a registered effect that blocks input plays
+// forward (the screen unfolds), a press of A or B finishes it at once and
+// then acts as it would on the unfolded screen, so nothing given early is
+// lost; while one plays backward (the screen folds away) input waits; the observed nodes (those with a pressed, depressed
 // or select action) are selected by the pointer, or under button control
 // ("-usebuttons") by stepping through the traversal order with the stick or
 // the cross pad; A over a selected node presses it. Every action fires on
@@ -273,6 +276,10 @@ public:
     eArray<KeyLink> _keyLinks;
     bool _cancelHeld;
     bool _acceptHeld;
+    // Both A and B have been up since the current opening began: only a
+    // press after that finishes it (one held over from what opened the
+    // screen does not).
+    bool _pressArmed = false;
     bool _blockInputDuringEffects;
     bool _enabled;
     bool _traceActions;
@@ -302,6 +309,9 @@ protected:
 private:
     bool blocked() const;
     bool mayAct() const { return !blocked() && _steeringEnabled; }
+    // A fresh press of A or B while an opening (an effect played forward)
+    // blocks the input: it finishes the opening and then acts.
+    bool pressFinishesOpening() const;
     // The traversal position of the observed node of that action, or -1.
     int traversalPositionOf(const eString& name) const;
 };

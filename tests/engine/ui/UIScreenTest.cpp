@@ -4,6 +4,7 @@
 #include "engine/ui/UIScreenWorld.h"
 
 #include "engine/ui/UIEffect.h"
+#include "engine/ui/UIEffects.h"
 #include "engine/ui/UINode.h"
 
 namespace
@@ -176,6 +177,53 @@ TEST(UINavigation, PointerSelectionPressAndRelease)
     EXPECT_EQ(sounds, "sass");
     EXPECT_TRUE(eUIRoot::_SoundRequests.count > 0 && eUIRoot::_SoundRequests[0].emitter);
     EXPECT_TRUE(s->isUsingCursor());
+}
+
+// While the screen unfolds (an effect that blocks input, played forward),
+// a press of A finishes the unfolding at once and acts on the unfolded
+// screen in the same update; a button held from before finishes nothing,
+// and while the screen folds away (played backward) input waits.
+TEST(UINavigation, APressWhileTheScreenUnfoldsFinishesItAndActs)
+{
+    ScreenWorld w(kScreenActor);
+    eUIRoot* s = w.screen();
+    w.step();
+    w.events();
+    s->addEffect("show", new eUIBlendEffect(nullptr, s->findNode("start"), 1.0f, 0.0f, 1.0f), "shown", "closed",
+                 true);
+    ScreenWorld::point(150.0f, 120.0f); // on "start"
+    s->playEffect("show", eUIRoot::FORWARD, true);
+    w.step(3);
+    EXPECT_EQ(w.events(), "");
+    EXPECT_EQ(s->getNumPlayedEffects(), 1);
+    ScreenWorld::hold(PAD_ACCEPT, true);
+    w.step();
+    EXPECT_EQ(w.events(), "action:shown end:show/0 action:accept action:start action:selStart");
+    EXPECT_EQ(s->getNumPlayedEffects(), 0);
+    ScreenWorld::hold(PAD_ACCEPT, false);
+    w.step();
+    w.events();
+
+    // Held from before the unfolding: it runs its time.
+    ScreenWorld::hold(PAD_ACCEPT, true);
+    w.step();
+    w.events();
+    s->playEffect("show", eUIRoot::FORWARD, true);
+    w.step(3);
+    EXPECT_EQ(w.events(), "action:startUp action:deselStart");
+    EXPECT_EQ(s->getNumPlayedEffects(), 1);
+    ScreenWorld::hold(PAD_ACCEPT, false);
+    w.step(40);
+    w.events();
+
+    // Folding away, a press waits.
+    s->playEffect("show", eUIRoot::BACKWARD, false);
+    w.step();
+    w.events();
+    ScreenWorld::hold(PAD_ACCEPT, true);
+    w.step();
+    EXPECT_EQ(w.events(), "");
+    EXPECT_EQ(s->getNumPlayedEffects(), 1);
 }
 
 TEST(UINavigation, ALockedScreenStillSelects)
