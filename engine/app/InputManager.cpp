@@ -28,6 +28,8 @@ struct InputManagerState
     int sampleCount[5] = {};
     bool released[PAD_NUM_BUTTONS] = {};
     ePadDevice neutralPad = {};
+    // setRumbleQuiet: the vibrations asked now are a menu's pulse.
+    bool quietRumble = false;
 };
 InputManagerState g_input;
 
@@ -148,13 +150,15 @@ void ePadDevice::vibrate(int channel, int)
         return;
     if (rumbleCommand == RUMBLE_START)
     {
-        logStream() << "WPADStartMotor " << channel << std::endl;
+        if (!rumbleQuiet)
+            logStream() << "WPADStartMotor " << channel << std::endl;
         padControlMotor(channel, true);
     }
     else
     {
         padControlMotor(channel, false);
-        logStream() << "WPADStopMotor " << channel << std::endl;
+        if (!rumbleQuiet)
+            logStream() << "WPADStopMotor " << channel << std::endl;
     }
     rumbleCommand = RUMBLE_NONE;
     rumbleSent = rumbleWanted;
@@ -266,6 +270,12 @@ void eInputManager::setVibration(int, int, int, int strength)
         return;
     pad[1].rumbleWanted = strength > 0 ? 1 : 0;
     pad[1].rumbleCommand = strength > 0 ? ePadDevice::RUMBLE_START : ePadDevice::RUMBLE_STOP;
+    pad[1].rumbleQuiet = g_input.quietRumble;
+}
+
+void eInputManager::setRumbleQuiet(bool on)
+{
+    g_input.quietRumble = on;
 }
 
 bool eInputManager::isVibrating()
@@ -287,6 +297,17 @@ void eInputManager::resetVibration()
             p.rumbleSent = 0;
         }
     }
+}
+
+void eInputManager::setTextEntry(bool on)
+{
+    padTextEntry(on);
+}
+
+int eInputManager::takeText(unsigned int* codes, int max)
+{
+    static_assert(sizeof(unsigned int) == sizeof(uint32_t));
+    return padTextTake(reinterpret_cast<uint32_t*>(codes), max);
 }
 
 void eInputManager::enableWiiPointer()

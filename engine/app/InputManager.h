@@ -86,6 +86,9 @@ public:
     int rumbleCommand;
     unsigned char rumbleWanted;
     unsigned char rumbleSent;
+    // The pending command is a menu's selection pulse, which the log leaves
+    // out (a hover would print a start and a stop each time).
+    bool rumbleQuiet = false;
 };
 
 class eInputManager
@@ -125,8 +128,17 @@ public:
     static bool isNunchuckConnectedByIndex(int i);
 
     static void setVibration(int, int, int, int strength);
+    // While on, setVibration is a menu's selection pulse: sent, not logged.
+    static void setRumbleQuiet(bool on);
     static bool isVibrating();
     static void resetVibration();
+
+    // Typed text for a screen that edits a name (the host's keyboard, or the
+    // input script): on, the keys that type play no control and their
+    // characters queue; takeText hands them over, Backspace as 8 and Return
+    // as 13 (pad.h's PAD_TEXT_ERASE and PAD_TEXT_DONE).
+    static void setTextEntry(bool on);
+    static int takeText(unsigned int* codes, int max);
 
     static void enableWiiPointer();
     static void disableWiiPointer();

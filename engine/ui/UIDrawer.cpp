@@ -432,7 +432,11 @@ void eUIDrawer::postUpdate()
         _tooltipAsset->playEffectByName("show", true, false);
     }
     if (eInputManager::isVibrating() && _vibrationClock > 2.0f)
+    {
+        eInputManager::setRumbleQuiet(true);
         eVibrate::turnVibration(this, false);
+        eInputManager::setRumbleQuiet(false);
+    }
 }
 
 bool eUIDrawer::isCursorNeeded() const
@@ -501,7 +505,10 @@ void eUIDrawer::padVibrate()
 {
     if (!eInputManager::isVibrating() && _vibrationClock > 4.0f)
     {
+        // A pulse on every hover: the motor runs, the log keeps quiet.
+        eInputManager::setRumbleQuiet(true);
         eVibrate::turnVibration(this, true);
+        eInputManager::setRumbleQuiet(false);
         _vibrationClock = 0.0f;
     }
 }

@@ -44,7 +44,8 @@ enum CommandKind
     CMD_POINTER_OFF,
     CMD_ACC,
     CMD_NACC,
-    CMD_NOSAMPLE
+    CMD_NOSAMPLE,
+    CMD_TEXT
 };
 
 struct Command
@@ -55,6 +56,7 @@ struct Command
     uint32_t buttons;
     float v[3];
     bool on;
+    uint32_t textAt, textLength; // a text command's codes in the script's text pool
 };
 
 struct PadState
@@ -62,6 +64,7 @@ struct PadState
     ChannelState ch[PAD_CHANNELS];
     uint32_t frame = 0;
     std::vector<Command> script;
+    std::vector<uint32_t> scriptText; // the codes the text commands type
     size_t next = 0; // first command not applied yet
     bool noSample[PAD_CHANNELS] = {};
     uint32_t noSampleFrame[PAD_CHANNELS] = {};
@@ -136,6 +139,9 @@ void catchUp()
             s.noSample[cmd.channel] = true;
             s.noSampleFrame[cmd.channel] = cmd.frame;
             break;
+        case CMD_TEXT:
+            padTextPush(s.scriptText.data() + cmd.textAt, int(cmd.textLength));
+            break;
         }
     }
 }
@@ -192,7 +198,46 @@ bool readFloat(std::istringstream& in, float& out)
     return true;
 }
 
-bool parseLine(const std::string& text, Command& cmd, bool& empty, std::string& why)
+// The characters of a text command: UTF-8 with three escapes.
+bool parseText(const std::string& typed, std::vector<uint32_t>& pool, Command& cmd, std::string& why)
+{
+    std::u32string codes;
+    if (!padDecodeUtf8(typed.data(), typed.size(), codes))
+    {
+        why = "text that is no UTF-8";
+        return false;
+    }
+    cmd.textAt = uint32_t(pool.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        uint32_t c = uint32_t(codes[i]);
+        if (c == '\\')
+        {
+            const char32_t e = i + 1 < codes.size() ? codes[++i] : 0;
+            c = e == 'b' ? PAD_TEXT_ERASE : e == 'n' ? PAD_TEXT_DONE : e == '\\' ? '\\' : 0;
+            if (!c)
+            {
+                why = "\\b, \\n or \\\\ expected after a backslash";
+                return false;
+            }
+        }
+        else if (c < 0x20 || c == 0x7F)
+        {
+            why = "a control character in the text";
+            return false;
+        }
+        pool.push_back(c);
+    }
+    cmd.textLength = uint32_t(pool.size()) - cmd.textAt;
+    if (!cmd.textLength)
+    {
+        why = "text expected";
+        return false;
+    }
+    return true;
+}
+
+bool parseLine(const std::string& text, Command& cmd, bool& empty, std::string& why, std::vector<uint32_t>& pool)
 {
     std::string line = text.substr(0, text.find('#'));
     std::istringstream in(line);
@@ -231,6 +276,18 @@ bool parseLine(const std::string& text, Command& cmd, bool& empty, std::string& 
                 return false;
         return true;
     };
+    if (name == "text")
+    {
+        // The rest of the line after one separating space, spaces kept.
+        cmd.kind = CMD_TEXT;
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t'))
+            rest.erase(0, 1);
+        while (!rest.empty() && rest.back() == '\r')
+            rest.pop_back();
+        return parseText(rest, pool, cmd, why);
+    }
     if (name == "connect")
         cmd.kind = CMD_CONNECT;
     else if (name == "disconnect")
@@ -366,6 +423,7 @@ bool padLoadScriptData(const char* data, size_t size, const char* name)
 {
     PadState& s = state();
     std::vector<Command> cmds;
+    std::vector<uint32_t> pool;
     std::istringstream in(std::string(data ? data : "", data ? size : 0));
     std::string line;
     int lineNo = 0;
@@ -383,7 +441,7 @@ bool padLoadScriptData(const char* data, size_t size, const char* name)
         Command cmd;
         bool empty = false;
         std::string why;
-        if (!parseLine(line, cmd, empty, why))
+        if (!parseLine(line, cmd, empty, why, pool))
         {
             s.error = std::string(name ? name : "<script>") + "(" + std::to_string(lineNo) + "): " + why;
             return false;
@@ -400,6 +458,7 @@ bool padLoadScriptData(const char* data, size_t size, const char* name)
         cmds.push_back(cmd);
     }
     s.script.swap(cmds);
+    s.scriptText.swap(pool);
     s.next = 0;
     s.error.clear();
     return true;
@@ -423,6 +482,7 @@ bool padLoadScript(const char* path)
 void padClearScript()
 {
     state().script.clear();
+    state().scriptText.clear();
     state().next = 0;
 }
 

@@ -19,6 +19,9 @@
 //   acc <x> <y> <z>               the Remote's acceleration in g
 //   nacc <x> <y> <z>              the Nunchuk's acceleration in g
 //   nosample                      this frame's read delivers nothing
+//   text <characters>             typed on a keyboard (padTextEntry): the
+//                                   rest of the line after one space, UTF-8;
+//                                   \b is Backspace, \n Return, \\ a backslash
 #pragma once
 
 #include <cstddef>
@@ -116,3 +119,23 @@ struct padRumbleEvent
 size_t padRumbleEventCount();
 const padRumbleEvent* padRumbleEvents();
 bool padIsMotorOn(int channel);
+
+// Typed text, for a screen that edits a name. While text entry is on, the
+// window's keys that type text (letters, digits, Space, punctuation,
+// Backspace and Return) play no control of the key map: what they type
+// queues here, as do the input script's "text" commands, Backspace as
+// PAD_TEXT_ERASE and Return as PAD_TEXT_DONE. While it is off nothing
+// queues; turning it on or off empties the queue.
+enum
+{
+    PAD_TEXT_ERASE = 8,
+    PAD_TEXT_DONE = 13,
+    // What the queue holds at most; more typed before a frame takes it is
+    // dropped.
+    PAD_TEXT_QUEUE = 256,
+};
+void padTextEntry(bool on);
+bool padTextEntryOn();
+// Takes up to max queued codes (Unicode scalar values, or the two above)
+// into out, oldest first; returns how many.
+int padTextTake(uint32_t* out, int max);

@@ -3,6 +3,7 @@
 #include "platform/pad/keymap.h"
 #include "platform/pad/pad.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,12 @@ struct LiveState
     ChannelMotion motion[PAD_CHANNELS];
     Taps taps[PAD_CHANNELS];
     std::atomic<bool> motor[PAD_CHANNELS] = {};
+    // The controls each key counted when it went down: a key pressed before
+    // the text entry began lets go of its controls after it.
+    uint32_t counted[kKeyCodes] = {};
+    bool textEntry = false;
+    uint32_t text[PAD_TEXT_QUEUE] = {};
+    int textCount = 0;
 };
 
 LiveState& live()
@@ -88,6 +95,20 @@ void takeTaps(Taps& t, uint32_t frame)
     t.shownControls |= t.pendingControls;
     t.shownButtons |= t.pendingButtons;
     t.pendingControls = t.pendingButtons = 0;
+}
+
+// Keys that type while the text entry is on: letters, digits, Return,
+// Backspace, Space and punctuation, and the keypad's; not Escape (HOME),
+// Tab, the arrows or the modifiers.
+bool typesText(int key)
+{
+    return (key >= 4 && key <= 56 && key != 41 && key != 43) || (key >= 84 && key <= 99);
+}
+
+void queueText(LiveState& s, uint32_t code)
+{
+    if (s.textEntry && s.textCount < PAD_TEXT_QUEUE)
+        s.text[s.textCount++] = code;
 }
 
 float clampUnit(float v)
@@ -123,6 +144,7 @@ void padLiveReset()
     std::lock_guard<std::mutex> hold(s.lock);
     std::memset(s.down, 0, sizeof(s.down));
     std::memset(s.controlCount, 0, sizeof(s.controlCount));
+    std::memset(s.counted, 0, sizeof(s.counted));
     s.mouseSeen = false;
     for (Gamepad& g : s.pads)
     {
@@ -145,7 +167,18 @@ void padLiveKey(int key, bool down)
     if (s.down[key] == down)
         return; // a key's repeats
     s.down[key] = down;
-    const uint32_t controls = padKeymapControlsOf(key);
+    if (down && s.textEntry && typesText(key))
+    {
+        // Its characters come as text; these two edit.
+        if (key == 42)
+            queueText(s, PAD_TEXT_ERASE);
+        else if (key == 40 || key == 88)
+            queueText(s, PAD_TEXT_DONE);
+        s.counted[key] = 0;
+        return;
+    }
+    const uint32_t controls = down ? padKeymapControlsOf(key) : s.counted[key];
+    s.counted[key] = down ? controls : 0;
     for (int c = 0; c < PADC_COUNT; ++c)
         if (controls & (1u << c))
         {
@@ -153,6 +186,87 @@ void padLiveKey(int key, bool down)
                 s.taps[0].pendingControls |= 1u << c;
             s.controlCount[c] += down ? 1 : -1;
         }
+}
+
+void padLiveText(const char* utf8)
+{
+    std::u32string codes;
+    // A cut or damaged sequence keeps what came before it.
+    padDecodeUtf8(utf8 ? utf8 : "", utf8 ? std::strlen(utf8) : 0, codes);
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (char32_t c : codes)
+        if (c >= 0x20 && c != 0x7F)
+            queueText(s, uint32_t(c));
+}
+
+void padTextPush(const uint32_t* codes, int count)
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (int i = 0; i < count; ++i)
+        queueText(s, codes[i]);
+}
+
+void padTextEntry(bool on)
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.textEntry = on;
+    s.textCount = 0;
+}
+
+bool padTextEntryOn()
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.textEntry;
+}
+
+int padTextTake(uint32_t* out, int max)
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const int n = out && max > 0 ? std::min(max, s.textCount) : 0;
+    std::memcpy(out, s.text, sizeof(uint32_t) * size_t(n));
+    std::memmove(s.text, s.text + n, sizeof(uint32_t) * size_t(s.textCount - n));
+    s.textCount -= n;
+    return n;
+}
+
+bool padDecodeUtf8(const char* text, size_t size, std::u32string& out)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned char b = p[i];
+        int extra = 0;
+        char32_t c = 0, least = 0;
+        if (b < 0x80)
+            c = b;
+        else if (b >= 0xC2 && b < 0xE0)
+            extra = 1, c = b & 0x1F, least = 0x80;
+        else if (b >= 0xE0 && b < 0xF0)
+            extra = 2, c = b & 0x0F, least = 0x800;
+        else if (b >= 0xF0 && b < 0xF5)
+            extra = 3, c = b & 0x07, least = 0x10000;
+        else
+            return false;
+        if (size - i <= size_t(extra))
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            if ((p[i + size_t(k)] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i + size_t(k)] & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            return false;
+        out.push_back(c);
+        i += size_t(extra) + 1;
+    }
+    return true;
 }
 
 void padLivePointer(bool seen, float x, float y)

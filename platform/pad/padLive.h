@@ -11,7 +11,9 @@
 // frame sees it held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Shakes: the acceleration along the remote's x axis swings by these many g
 // over gravity, changing sign every kPadShakeFrames frames.
@@ -40,6 +42,14 @@ void padLiveReset();
 
 // A key or mouse button of the key map's codes went down or up.
 void padLiveKey(int key, bool down);
+// Text the keyboard typed (UTF-8), for the text entry (pad.h).
+void padLiveText(const char* utf8);
+// Queues codes for the text entry while it is on (the input script's text).
+void padTextPush(const uint32_t* codes, int count);
+// Decodes UTF-8 strictly (no overlong forms, surrogates, values above
+// U+10FFFF or cut sequences); false at the first fault, out holding what
+// came before it.
+bool padDecodeUtf8(const char* text, size_t size, std::u32string& out);
 // The mouse over the picture: x, y in -1..1, or not seen.
 void padLivePointer(bool seen, float x, float y);
 // Gamepad number slot (0 = the first) came, changed or went.

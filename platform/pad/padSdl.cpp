@@ -146,6 +146,9 @@ void padSdlHandleEvent(const SDL_Event& e, const padSdlView& view)
         if (!e.key.repeat)
             padLiveKey(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
         break;
+    case SDL_TEXTINPUT:
+        padLiveText(e.text.text);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         padLiveKey(PAD_KEY_MOUSE + e.button.button, e.type == SDL_MOUSEBUTTONDOWN);

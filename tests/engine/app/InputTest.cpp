@@ -202,6 +202,34 @@ TEST_F(InputFixture, RumbleInOneFrame)
     EXPECT_FALSE(eInputManager::isVibrating());
 }
 
+// A menu's selection pulse runs the motor like any rumble but leaves the
+// log alone; the others print their start and stop.
+TEST_F(InputFixture, MenuPulsesRumbleWithoutALogLine)
+{
+    step();
+    const size_t before = padRumbleEventCount();
+    testing::internal::CaptureStdout();
+    eInputManager::setRumbleQuiet(true);
+    eInputManager::setVibration(0, 0, 1, 1);
+    eInputManager::setRumbleQuiet(false);
+    step();
+    EXPECT_TRUE(padIsMotorOn(0));
+    eInputManager::setRumbleQuiet(true);
+    eInputManager::setVibration(0, 0, 0, 0);
+    eInputManager::setRumbleQuiet(false);
+    step();
+    EXPECT_FALSE(padIsMotorOn(0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(padRumbleEventCount(), before + 2);
+
+    testing::internal::CaptureStdout();
+    eInputManager::setVibration(0, 0, 1, 1);
+    step();
+    eInputManager::setVibration(0, 0, 0, 0);
+    step();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WPADStartMotor 0\nWPADStopMotor 0\n");
+}
+
 TEST_F(InputFixture, LeftHandedSwapsTheAccelerations)
 {
     load("0 0 acc 1 0 0\n0 0 nacc 0 0 1\n");

@@ -168,6 +168,27 @@ TEST(HomeMenu, ReturnRestoresThePointer)
     EXPECT_GT(e.app->getTime(), t);
 }
 
+// The device used last chooses the entry: a pointer left still over an
+// entry does not take the choice back from the cross pad, and takes it
+// again when it moves.
+TEST(HomeMenu, TheDeviceUsedLastChooses)
+{
+    Engine e("homelast", "2 0 pointer 0 0.2\n3 0 press HOME\n4 0 release HOME\n"
+                         "8 0 press DOWN\n9 0 release DOWN\n14 0 pointer 0 -0.04\n");
+    ASSERT_TRUE(e.app);
+    testing::internal::CaptureStdout();
+    std::string cursors;
+    for (int f = 0; f < 16; ++f)
+    {
+        engineFrame(e.app);
+        cursors += isHomeMenuActive() ? char('0' + getHomeMenuCursor()) : '.';
+    }
+    testing::internal::GetCapturedStdout();
+    // Open from frame 4 on the pointer's "Reset", DOWN to "Quit" at 8, back
+    // to "Return" when the pointer moves there at 14.
+    EXPECT_EQ(cursors, "....111122222200") << cursors;
+}
+
 TEST(HomeMenu, MessageBoxShowsTheUnavailableIcon)
 {
     Engine e("homebox", "1 0 press HOME\n2 0 release HOME\n");
