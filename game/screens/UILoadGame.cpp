@@ -28,6 +28,9 @@ E_TYPE_IMPL(eUILoadGame, eUIRoot, 0x7133360, TYPE_CLASS, eUILoadGame::handler, n
 namespace
 {
 const char* const kCorruptedMarker = "#corrupted#";
+// Every text at least the menus' size: smaller is hard to read on the
+// 640 x 480 picture.
+constexpr float kFontSize = 0.5f;
 
 eUIImage* newImage(const char* file)
 {
@@ -127,7 +130,7 @@ void eUILoadGame::begin(Actor* a, State* s)
     const char* titleTag = isLoadMode ? "slot_selection_load_game"
                                       : (atStart() ? "slot_selection_new_game" : "select_slot_progress");
     eUIFactory::eUISmallFrameWithText* title = new eUIFactory::eUISmallFrameWithText(
-        restartEffect, titleArea, theLang.convert(titleTag), true, ePoint2(-1.0f, -1.0f), 0.45f, 3);
+        restartEffect, titleArea, theLang.convert(titleTag), true, ePoint2(-1.0f, -1.0f), kFontSize, 3);
     titleFrame = title;
 
     eUIArrayArea* slotsArea = new eUIArrayArea();
@@ -141,7 +144,7 @@ void eUILoadGame::begin(Actor* a, State* s)
         eUIImage* back = newImage(i % 2 == 0 ? "ui/loadgame/tlo2_slot.tga" : "ui/loadgame/tlo1_slot.tga");
         back->setFitToMaxSpace(true);
         slot->setBackground(back);
-        slotTexts[i] = newText(slot, ePoint2(0.01f, 0.0f), ePoint2(0.87f, 1.0f), eUINode::LEFT, 0.38f, true);
+        slotTexts[i] = newText(slot, ePoint2(0.03f, 0.0f), ePoint2(0.84f, 1.0f), eUINode::LEFT, kFontSize, true);
         eUIEffect* highlight =
             eUIFactory::createEnlightenmentEffect(back, 0.3f, 1.0f, "ui\\loadgame\\selekcja.tga", restartEffect);
         observe(pressName(i), slot, highlight, true, PLAY_FORWARD_BACKWARD, selectionName(i), "");
@@ -156,11 +159,11 @@ void eUILoadGame::begin(Actor* a, State* s)
     infoArea = new eUIArrayArea();
     frame->addFloatingCell(infoArea.get(), ePoint2(0.55f, 0.15f), ePoint2(0.45f, 0.8f), eUINode::CENTER);
     eUIArrayArea* info = infoArea.get();
-    infoNameText = newText(info, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 0.14f), eUINode::LEFT, 0.33f, true);
-    newText(info, ePoint2(0.0f, 0.14f), ePoint2(0.8f, 0.08f), eUINode::LEFT, 0.3f, false)
+    infoNameText = newText(info, ePoint2(0.0f, 0.0f), ePoint2(1.0f, 0.14f), eUINode::LEFT, kFontSize, true);
+    newText(info, ePoint2(0.0f, 0.14f), ePoint2(1.0f, 0.08f), eUINode::LEFT, kFontSize, true)
         ->setText(theLang.convert("slot_selection_difficulty"));
-    difficultyText = newText(info, ePoint2(0.0f, 0.22f), ePoint2(0.8f, 0.08f), eUINode::LEFT, 0.3f, false);
-    newText(info, ePoint2(0.0f, 0.32f), ePoint2(0.8f, 0.14f), eUINode::LEFT, 0.3f, false)
+    difficultyText = newText(info, ePoint2(0.0f, 0.22f), ePoint2(1.0f, 0.08f), eUINode::LEFT, kFontSize, true);
+    newText(info, ePoint2(0.0f, 0.32f), ePoint2(1.0f, 0.08f), eUINode::LEFT, kFontSize, true)
         ->setText(theLang.convert("slot_selection_medals"));
     const char* const medals[3] = {"ui\\loadGame\\medal_gold.tga", "ui\\loadGame\\medal_silver.tga",
                                    "ui\\loadGame\\medal_brown.tga"};

@@ -56,7 +56,8 @@ eUITextArea* newText(eUIArrayArea* parent, const ePoint2& pos, const ePoint2& sp
 {
     eUITextArea* t = new eUITextArea();
     parent->addFloatingCell(t, pos, space, eUINode::LEFT);
-    t->setFontSize(0.4f);
+    // The menus' size: smaller is hard to read on the 640 x 480 picture.
+    t->setFontSize(0.5f);
     t->setTextAlignment(eUITextArea::LEFT);
     t->setForceFitInOneLine(true);
     t->setText(text);
@@ -139,7 +140,7 @@ void eUIOptions::begin(Actor* a, State* s)
     eUIArrayArea* titleArea = new eUIArrayArea();
     root->addFloatingCell(titleArea, ePoint2(0.0f, big ? 0.07f : 0.12f), ePoint2(1.0f, 0.1f), eUINode::CENTER);
     eUIFactory::eUISmallFrameWithText* title = new eUIFactory::eUISmallFrameWithText(
-        restartEffect, titleArea, theLang.convert("options"), true, ePoint2(-1.0f, -1.0f), 0.45f, 3);
+        restartEffect, titleArea, theLang.convert("options"), true, ePoint2(-1.0f, -1.0f), 0.5f, 3);
     eUIArrayArea* content = new eUIArrayArea();
     frame->addFloatingCell(content, ePoint2(0.08f, 0.15f), ePoint2(0.84f, 0.6f), eUINode::LEFT);
 

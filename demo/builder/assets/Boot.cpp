@@ -8,6 +8,7 @@
 #include "engine/render/Bitmap.h"
 #include "engine/scene/Scene.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,15 +87,79 @@ struct Strap
     const char* lang;
     const char* title; // on picture A
     const char* hint;  // on picture B
+    const char* skip;  // on both: the key that skips the pictures
 };
 const Strap kStraps[] = {
-    {"de", "Handgelenkschlaufe", "Bitte die Schlaufe benutzen"},
-    {"en", "Wrist strap", "Please use the strap"},
-    {"es", "Correa de muñeca", "Usa la correa, por favor"},
-    {"fr", "Dragonne", "Utilisez la dragonne"},
-    {"it", "Cinghia da polso", "Usa la cinghia"},
-    {"nl", "Polsriem", "Gebruik de polsriem"},
+    {"de", "Handgelenkschlaufe", "Bitte die Schlaufe benutzen", "A (Leertaste): überspringen"},
+    {"en", "Wrist strap", "Please use the strap", "A (Space): skip"},
+    {"es", "Correa de muñeca", "Usa la correa, por favor", "A (Espacio): saltar"},
+    {"fr", "Dragonne", "Utilisez la dragonne", "A (Espace) : passer"},
+    {"it", "Cinghia da polso", "Usa la cinghia", "A (Spazio): salta"},
+    {"nl", "Polsriem", "Gebruik de polsriem", "A (Spatie): overslaan"},
 };
+
+void put16(std::vector<unsigned char>& b, unsigned v)
+{
+    b.push_back((unsigned char)v);
+    b.push_back((unsigned char)(v >> 8));
+}
+
+void put32(std::vector<unsigned char>& b, unsigned v)
+{
+    put16(b, v & 0xFFFFu);
+    put16(b, v >> 16);
+}
+
+// The picture as a 24-bit BMP (rows bottom up; the width a multiple of 4,
+// so rows need no padding), the form the save device reads its banner in.
+std::vector<unsigned char> bmpBytes(eBitmap* picture)
+{
+    const unsigned w = unsigned(picture->getWidth()), h = unsigned(picture->getHeight());
+    std::vector<unsigned char> b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 54 + 3 * w * h);
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, w);
+    put32(b, h);
+    put16(b, 1);
+    put16(b, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(b, 0); // no compression, sizes, resolutions, colours
+    for (unsigned y = h; y-- > 0;)
+        for (unsigned x = 0; x < w; ++x)
+        {
+            const eColor4ub c = picture->getPixel(int(x), int(y), false, false);
+            b.push_back(c.b);
+            b.push_back(c.g);
+            b.push_back(c.r);
+        }
+    return b;
+}
+
+// The save banner and icon that the console's data screen shows beside
+// the saves: the title on an evening sky, and a horseshoe.
+void writeSaveBanner(eDiscWriter& disc, FT_Face face)
+{
+    eRef<eBitmap> banner = backdrop(192, 64, Rgb{40, 60, 140}, Rgb{230, 150, 90});
+    centred(banner.get(), face, 22, "Morlakin", 30, Rgb{255, 245, 210});
+    centred(banner.get(), face, 12, "the riding gallery", 50, Rgb{250, 230, 200});
+    eRef<eBitmap> icon = backdrop(48, 48, Rgb{60, 130, 70}, Rgb{30, 80, 40});
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+        {
+            const float dx = float(x) - 23.5f, dy = float(y) - 20.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const bool shoe = (r > 10.0f && r < 17.0f && (dy < 6.0f || std::fabs(dx) > 10.0f)) && y < 42;
+            if (shoe)
+                icon->setPixel(x, y, eColor4ub{200, 200, 210, 255});
+        }
+    const std::vector<unsigned char> b = bmpBytes(banner.get()), i = bmpBytes(icon.get());
+    disc.write("misc/savebanner/en/wii_save_banner.bmp", b.data(), b.size());
+    disc.write("misc/savebanner/en/wii_save_icon.bmp", i.data(), i.size());
+}
 } // namespace
 
 // The archived form the game loads a ".bmp" name from (".ebb" beside it).
@@ -145,10 +210,12 @@ void buildBootPictures(eDiscWriter& disc)
     {
         eRef<eBitmap> a = backdrop(400, 360, Rgb{235, 235, 240}, Rgb{190, 200, 215});
         text(a.get(), face, 22, s.title, 16, 60, Rgb{30, 30, 60});
-        text(a.get(), face, 14, s.lang, 16, 90, Rgb{90, 90, 120});
+        text(a.get(), face, 14, s.skip, 16, 330, Rgb{90, 90, 120});
         writeArchived(disc, a.get(), std::string("ui/legal/wii/strapon/eu/strapA_") + s.lang + ".bmp");
         eRef<eBitmap> b = backdrop(400, 360, Rgb{200, 220, 240}, Rgb{150, 170, 200});
         text(b.get(), face, 18, s.hint, 16, 200, Rgb{20, 40, 80});
+        text(b.get(), face, 14, s.skip, 16, 330, Rgb{60, 70, 100});
         writeArchived(disc, b.get(), std::string("ui/legal/wii/strapon/eu/strapB_") + s.lang + ".bmp");
     }
+    writeSaveBanner(disc, face);
 }

@@ -1,7 +1,9 @@
 // The demo disc's start-up pictures: the publisher's and the maker's logos
-// and, for six languages, the two wrist-strap pictures, each a generated
-// picture with its text rendered in DejaVu Sans through FreeType, written in
-// the archived form the game loads.
+// and, for six languages, the two wrist-strap pictures (each naming the key
+// that skips them), each a generated picture with its text rendered in
+// DejaVu Sans through FreeType, written in the archived form the game loads;
+// and the save banner and icon ("misc/savebanner/en/", BMP files) that the
+// save device puts beside the saves.
 #pragma once
 
 #include "assets/Layouts.h"

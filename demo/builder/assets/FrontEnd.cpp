@@ -54,7 +54,35 @@ eUIImage* plainImage(const char* name, const char* file, int w, int h, const ePo
     i->setFitToMaxSpace(true);
     return i;
 }
+
+// A screen's hint for the code-built screens of the front end, shown by
+// the front end's script beside them.
+eUIAsset* hintLayout(const char* file, const char* tag, const ePoint2& leftTop, const ePoint2& space)
+{
+    eUIAsset* a = new eUIAsset();
+    a->addNode(makeHintNode(tag, leftTop, space));
+    a->setFileName(file);
+    return a;
+}
 } // namespace
+
+eUIArrayArea* makeHintNode(const char* tag, const ePoint2& leftTop, const ePoint2& space)
+{
+    eUIArrayArea* hint = new eUIArrayArea();
+    hint->setName("hint");
+    hint->addCell(plainImage("band", "ui/hints/band.tga", 32, 16, leftTop, space));
+    eUITextArea* text = new eUITextArea();
+    text->setName("text");
+    text->_tag = tag;
+    text->setAlignment(eUINode::LEFT_TOP);
+    text->setLocalPosition(ePoint2(leftTop.x + 8.0f, leftTop.y + 4.0f));
+    text->setMaxSpace(ePoint2(space.x - 16.0f, space.y - 8.0f));
+    text->setTextAlignment(eUITextArea::CENTER);
+    text->_fontColor = ePoint4(1.0f, 0.97f, 0.85f, 1.0f);
+    text->setFontSize(0.5f);
+    hint->addCell(text);
+    return hint;
+}
 
 eUIAsset* makeOptionsMenuLayout()
 {
@@ -138,6 +166,7 @@ eUIAsset* makeTitleLogoLayout()
     logoNode->setMaxSpace(at(256.0f, 128.0f));
     logoNode->setFitToMaxSpace(true);
     a->addNode(logoNode);
+    a->addNode(makeHintNode("hint_title", ePoint2(98.0f, 392.0f), ePoint2(400.0f, 36.0f)));
     a->setFileName("ui/titlelogo.exui");
     return a;
 }
@@ -204,6 +233,15 @@ void buildFrontEnd(eDiscWriter& d)
         return rim ? eColor4ub{30, 20, 10, 255} : eColor4ub{colourByte(80.0f + 2.0f * float(x)), 150, 90, 255};
     });
 
-    for (eUIAsset* made : {makeOptionsMenuLayout(), makeTitleLogoLayout()})
+    // The band under every hint: dark, see-through, with a light rim.
+    writeGeneratedPicture(d, "ui/hints/band.tga", 32, 16, [](int x, int y) {
+        const bool rim = y == 0 || y == 15 || x == 0 || x == 31;
+        return rim ? eColor4ub{230, 210, 150, 220} : eColor4ub{20, 16, 28, 190};
+    });
+    for (eUIAsset* made :
+         {makeOptionsMenuLayout(), makeTitleLogoLayout(),
+          hintLayout("ui/hints/menu.exui", "hint_menu", ePoint2(304.0f, 366.0f), ePoint2(288.0f, 70.0f)),
+          hintLayout("ui/hints/load.exui", "hint_load", ePoint2(60.0f, 390.0f), ePoint2(478.0f, 54.0f)),
+          hintLayout("ui/hints/options.exui", "hint_options", ePoint2(60.0f, 362.0f), ePoint2(478.0f, 54.0f))})
         writeLayout(d, made);
 }

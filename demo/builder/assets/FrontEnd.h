@@ -5,13 +5,21 @@
 // ("ui/optionsmenu.exui": the labels "music" and "sound" with their tracks
 // "sliderM", "sliderS" and handles "slideeM", "slideeS") and of the title
 // ("ui/titlelogo.exui", whose image "logo" shows the loading screen's
-// logo).
+// logo, and its hint), and the hints that the front end shows beside its
+// code-built screens ("ui/hints/menu.exui", "load.exui", "options.exui"):
+// each a line or two saying what the screen's keys do, in the disc's
+// language, on a dark band.
 #pragma once
 
 class eDiscWriter;
+class eUIArrayArea;
 class eUIAsset;
+class ePoint2;
 
 void buildFrontEnd(eDiscWriter& disc);
 
 eUIAsset* makeOptionsMenuLayout();
 eUIAsset* makeTitleLogoLayout();
+// A hint: the band over leftTop and space (UI units), the text of the
+// language tag inside it (node "hint", its text "text").
+eUIArrayArea* makeHintNode(const char* tag, const ePoint2& leftTop, const ePoint2& space);

@@ -1,6 +1,7 @@
 #include "assets/SlotChooser.h"
 #include "shared/DiscWriter.h"
 
+#include "assets/FrontEnd.h"
 #include "assets/Layouts.h"
 #include "engine/ui/UIArrayArea.h"
 #include "engine/ui/UIAsset.h"
@@ -74,11 +75,14 @@ eUIAsset* slotChooserLayout()
         row->addCell(text(name.c_str(), ePoint2(standX(n) - 50.0f, 384.0f), ePoint2(100.0f, 20.0f), 0.4f));
         const std::string erase = "erase" + std::to_string(n);
         eUIButton* e = button(erase.c_str(), erase.c_str(), "slot_erase", "ui/slots/erase.tga",
-                              ePoint2(standX(n) - 40.0f, 60.0f), ePoint2(80.0f, 22.0f));
+                              ePoint2(standX(n) - 40.0f, 120.0f), ePoint2(80.0f, 22.0f));
         e->setStartInvisible(true);
         row->addCell(e);
     }
-    row->addCell(text("time", ePoint2(198.0f, 14.0f), ePoint2(200.0f, 34.0f), 0.8f));
+    row->addCell(text("time", ePoint2(198.0f, 6.0f), ePoint2(200.0f, 32.0f), 0.8f));
+    eUITextArea* title = text("title", ePoint2(168.0f, 38.0f), ePoint2(260.0f, 22.0f), 0.5f);
+    title->_tag = "slot_chooser_title";
+    row->addCell(title);
     row->addCell(button("start", "start", "startmenu_new_game", "ui/slots/button.tga", ePoint2(228.0f, 408.0f),
                         ePoint2(140.0f, 30.0f)));
     row->addCell(button("back", "back", "slot_back", "ui/slots/button.tga", ePoint2(20.0f, 408.0f),
@@ -86,6 +90,7 @@ eUIAsset* slotChooserLayout()
     row->addCell(button("left", "left", "", "ui/slots/left.tga", ePoint2(20.0f, 14.0f), ePoint2(34.0f, 34.0f)));
     row->addCell(button("right", "right", "", "ui/slots/right.tga", ePoint2(543.0f, 14.0f), ePoint2(34.0f, 34.0f)));
     a->addNode(row);
+    a->addNode(makeHintNode("hint_slots", ePoint2(60.0f, 64.0f), ePoint2(478.0f, 52.0f)));
 
     // The question erasing asks, faded in over the row.
     eUIArrayArea* question = new eUIArrayArea();

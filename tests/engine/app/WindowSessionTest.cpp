@@ -2,8 +2,9 @@
 // driven by real X key and mouse events (xdotool's XTEST): the start-up
 // pictures skipped with Space, the title over the gallery, Space for the
 // start menu, "New game", the slot chooser's right arrow twice and its "New
-// game" button clicked, the jumping course ridden with the keys its hint
-// names (Up, then Space in front of the first obstacle) and cleared, the
+// game" button clicked, the rider named on the keyboard, the jumping course
+// ridden with the keys its hint names (Up, then Space in front of the first
+// obstacle) and cleared, the
 // popup opened with 2 and drawn, HOME's menu opened with Escape and Quit
 // clicked, which ends the game with status 0.
 //
@@ -270,10 +271,17 @@ TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
     ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
     ASSERT_TRUE(s.clickUntil(600, 33, "front end: slots right")) << readText(s.log);
     ASSERT_TRUE(s.clickUntil(319, 453, "front end: new game in slot 2")) << readText(s.log);
-    // The new rider: "Next" on the girl-or-boy screen, her name comes by
-    // itself, and "OK" on her customisation menu saves her into the slot
-    // and opens the contest hub.
+    // The new rider: "Next" on the girl-or-boy screen, her name typed on
+    // the keyboard (a mistake erased with BackSpace) and Return, and "OK" on
+    // her customisation menu saves her into the slot and opens the contest
+    // hub.
     ASSERT_TRUE(s.clickUntil(460, 372, "front end: new rider next")) << readText(s.log);
+    ASSERT_TRUE(s.waitFor("eUINameEntry: waiting for the name")) << readText(s.log);
+    s.xdo("type --delay 120 Mix");
+    s.key("BackSpace");
+    s.xdo("type --delay 120 a");
+    s.key("Return");
+    ASSERT_TRUE(s.waitFor("eUINameEntry: the name is 'Mia'")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("new rider: dressing")) << readText(s.log);
     ASSERT_TRUE(s.clickUntil(70, 443, "new rider: saved in slot 2")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("levels/hub: a: ")) << readText(s.log);

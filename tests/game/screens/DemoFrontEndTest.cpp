@@ -2,7 +2,8 @@
 // (tests/game/screens/data/front_end.pads) over the gallery: title, start
 // menu, options with both sliders moved, the load screen and back, the
 // save-slot chooser's stands and a new game on the third: the new rider is
-// made a boy and a girl again, named, dressed on her element screen (a page
+// made a boy and a girl again, named on the name keyboard (typed, picked
+// with the pointer and the cross pad), dressed on her element screen (a page
 // scrolled, a locked jacket tried, another chosen) and at random, and saved
 // into the third slot with the volumes the options set. A second run over
 // the same save folder shows her slot's summary in the load screen, loads
@@ -55,30 +56,37 @@ void writeFile(const std::string& path, const std::string& bytes)
 //     in front of the gallery, five empty posts; the right arrow has
 //     moved the arrow and the yellow light to the third stand, which shows
 //     no play time ("------") and offers "New game";
-//   front_end_element_frame.png (frame 1370): the new rider (brown hair,
+//   front_end_name_frame.png (frame 1200): the name keyboard: "Your name",
+//     "Anna Lee" and its caret in the box, the letter keys with the E lit
+//     (the cross pad's), Space, Erase and OK, the line naming the keys;
+//   front_end_element_frame.png (frame 1480): the new rider (brown hair,
 //     red jacket) in front of the gallery, the menu's OK below, and the
 //     jacket's element screen: nine previews of the rider's jacket in its
 //     colours, the red one framed green as worn, two red stars on the
 //     veiled purple and teal (rider level 2), the right arrow;
-//   front_end_page_frame.png (frame 1520): the second page: the veiled
+//   front_end_page_frame.png (frame 1630): the second page: the veiled
 //     olive jacket with a graduation cap, the cream one framed green and
 //     worn by the rider, the veiled crimson one with a crown; the left
 //     arrow;
-//   front_end_dressed_frame.png (frame 1640): the rider dressed at random
+//   front_end_dressed_frame.png (frame 1750): the rider dressed at random
 //     (red hair, a red jacket, a purple top, pale breeches) under the
 //     menu's top row, "OK" below.
 TEST(DemoFrontEnd, MenuOptionsSlotsAndANewRider)
 {
-    const std::vector<int> shots = {140, 350, 659, 999, 1370, 1520, 1640};
+    const std::vector<int> shots = {140, 350, 659, 999, 1200, 1480, 1630, 1750};
     DemoRun first, second;
     const std::string pads = " -pads='" + sourceDir() + "/tests/game/screens/data/front_end.pads'";
-    ASSERT_EQ(runDemo("demofrontend", kFrontEnd, 1760, shots, "-savedir='{dir}/saves'" + pads, first), "");
-    ASSERT_EQ(runDemo("demofrontend2", kFrontEnd, 1650, shots, "-savedir='{dir}/saves'" + pads, second), "");
+    ASSERT_EQ(runDemo("demofrontend", kFrontEnd, 1870, shots, "-savedir='{dir}/saves'" + pads, first), "");
+    ASSERT_EQ(runDemo("demofrontend2", kFrontEnd, 1760, shots, "-savedir='{dir}/saves'" + pads, second), "");
     expectDemoFrames(first, second,
                      {"front_end_menu_frame", "front_end_options_frame", "front_end_load_frame", "front_end_slot_frame",
-                      "front_end_element_frame", "front_end_page_frame", "front_end_dressed_frame"},
+                      "front_end_name_frame", "front_end_element_frame", "front_end_page_frame",
+                      "front_end_dressed_frame"},
                      "tests/game/screens/data");
     const std::string log = first.log();
+    // The disc's save banner and icon are found and of their sizes.
+    EXPECT_EQ(log.find("the save banner stays blank"), std::string::npos) << log;
+    EXPECT_EQ(log.find("picture expected"), std::string::npos) << log;
     size_t at = log.find("front end: options\n");
     for (const char* line :
          {"front end: sound 0.651656\n", "front end: music 0.291795\n",
@@ -86,7 +94,7 @@ TEST(DemoFrontEnd, MenuOptionsSlotsAndANewRider)
           "eUISlotSelection::loadStates(): ", " 0 active slots\n", "front end: slots right\n",
           "front end: slots right\n", "front end: slots start\n", "front end: new game in slot 2\n",
           "front end: new rider chooseBoy\n", "front end: new rider chooseGirl\n", "front end: new rider next\n",
-          "new rider: dressing\n", "new rider: menu body\n", "new rider: menu pressed1\n",
+          "eUINameEntry: the name is 'Anna Lee'\n", "new rider: dressing\n", "new rider: menu body\n", "new rider: menu pressed1\n",
           "new rider: menu okPressed\n", "new rider: menu backTop\n", "new rider: menu random\n",
           "new rider: menu done\n", "BGN: saveGame( 2 / 2.ZirorIrudu )", "new rider: saved in slot 2\n",
           "Loading level 'levels/hub'"})
@@ -200,4 +208,21 @@ TEST(DemoFrontEnd, OptionsFromTheStartMenuLeaveEverySlotAsItWas)
     ASSERT_NE(log.find("theAutosaver.beginAutosave(): SKIPPING --- no slot"), std::string::npos) << log;
     EXPECT_EQ(log.find("BGN: saveGame("), std::string::npos) << log;
     EXPECT_TRUE(folderBytes(saves) == before) << log;
+}
+
+// A press given while a screen unfolds is taken: the start menu's "Load
+// game" pressed in its opening opens the load screen, whose back button
+// pressed in its own opening returns to the start menu.
+TEST(DemoFrontEnd, PressesWhileTheScreensUnfoldAreTaken)
+{
+    DemoRun early;
+    ASSERT_EQ(runDemo("frontendearly", kFrontEnd, 200, {},
+                      "-pads='" + sourceDir() + "/tests/game/screens/data/front_end_early.pads'", early),
+              "");
+    const std::string log = early.log();
+    size_t at = log.find("front end: loadGame\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    at = log.find("processAction(back)", at);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("processAction(closed)", at), std::string::npos) << log;
 }

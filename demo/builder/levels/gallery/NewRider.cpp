@@ -2,6 +2,7 @@
 #include "shared/DiscWriter.h"
 
 #include "assets/Banks.h"
+#include "assets/FrontEnd.h"
 #include "assets/Layouts.h"
 #include "levels/gallery/Meshes.h"
 #include "shared/SceneParts.h"
@@ -164,6 +165,7 @@ eUIAsset* sexLayout()
     panel->addCell(button("girl", "chooseGirl", "newrider_girl", ePoint2(340.0f, 130.0f), ePoint2(180.0f, 34.0f)));
     panel->addCell(button("boy", "chooseBoy", "newrider_boy", ePoint2(340.0f, 190.0f), ePoint2(180.0f, 34.0f)));
     panel->addCell(button("next", "next", "newrider_next", ePoint2(340.0f, 330.0f), ePoint2(180.0f, 34.0f)));
+    panel->addCell(makeHintNode("hint_sex", ePoint2(40.0f, 388.0f), ePoint2(518.0f, 52.0f)));
     a->addNode(panel);
     fade(a, "show", panel, 0.0f, 1.0f);
     a->setFileName("ui/newrider/sex.exui");
@@ -281,18 +283,18 @@ eUIAsset* iconLayout()
     return a;
 }
 
-// The menu: the top row (body, gear, random, and the fourth cell holding
-// OK and the way back from a group) and the panel of element buttons with
-// the OK that closes the element screen.
+// The menu: the top row (body, random, and the cell holding OK and the way
+// back from the group) and the panel of element buttons, each named below
+// it, with the OK that closes the element screen. The riders' banks have
+// five elements, all in the body group: a gear button would open an empty
+// row, and there is none.
 eUIAsset* menuLayout(eUIAsset* icon)
 {
     eUIAsset* a = new eUIAsset();
     eUIArrayArea* top = named(new eUIArrayArea(), "top");
     eUIButton* body = button("body", "body", "custom_body", ePoint2(20.0f, 20.0f), ePoint2(90.0f, 28.0f));
-    eUIButton* gear = button("gear", "gear", "custom_gear", ePoint2(116.0f, 20.0f), ePoint2(90.0f, 28.0f));
-    eUIButton* random = button("random", "random", "custom_random", ePoint2(212.0f, 20.0f), ePoint2(90.0f, 28.0f));
+    eUIButton* random = button("random", "random", "custom_random", ePoint2(116.0f, 20.0f), ePoint2(90.0f, 28.0f));
     top->addCell(body);
-    top->addCell(gear);
     top->addCell(random);
     eUIArrayArea* panel4 = named(new eUIArrayArea(), "panel4");
     eUIButton* done = button("done", "done", "custom_ok", ePoint2(20.0f, 400.0f), ePoint2(90.0f, 28.0f));
@@ -304,29 +306,47 @@ eUIAsset* menuLayout(eUIAsset* icon)
     a->addNode(top);
 
     eUIArrayArea* panel = named(new eUIArrayArea(), "panel");
+    // The elements' names, faded in and out with their buttons.
+    eUIArrayArea* labels = named(new eUIArrayArea(), "labels");
     eUIParallelEffect* show = new eUIParallelEffect();
     show->setName("show");
+    const char* const names[5] = {"custom_part_hair", "custom_part_jacket", "custom_part_top", "custom_part_bottom",
+                                  "custom_part_boots"};
     for (int i = 0; i < 5; ++i)
     {
         eUIXrefNode* x = named(new eUIXrefNode(), "element" + std::to_string(i));
         x->setAsset(icon);
         x->setMaxSpace(ePoint2(48.0f, 48.0f));
         x->setAlignment(eUINode::LEFT_TOP);
-        x->setLocalPosition(ePoint2(20.0f + 56.0f * float(i), 60.0f));
+        x->setLocalPosition(ePoint2(32.0f + 76.0f * float(i), 60.0f));
         x->_pressedAction = ("pressed" + std::to_string(i)).c_str();
         x->setStartInvisible(true);
         new eUIBlendEffect(show, x, 0.25f, 0.0f, 1.0f);
         panel->addCell(x);
+        eUITextArea* label = named(new eUITextArea(), "label" + std::to_string(i));
+        label->_tag = names[i];
+        label->setAlignment(eUINode::LEFT_TOP);
+        label->setLocalPosition(ePoint2(20.0f + 76.0f * float(i), 110.0f));
+        label->setMaxSpace(ePoint2(72.0f, 22.0f));
+        label->setTextAlignment(eUITextArea::CENTER);
+        label->setForceFitInOneLine(true);
+        label->_fontColor = ePoint4(1.0f, 0.95f, 0.75f, 1.0f);
+        label->setFontSize(0.5f);
+        label->setStartInvisible(true);
+        new eUIBlendEffect(show, label, 0.25f, 0.0f, 1.0f);
+        labels->addCell(label);
     }
     eUIButton* ok = button("ok", "okPressed", "custom_ok", ePoint2(212.0f, 400.0f), ePoint2(90.0f, 28.0f));
     ok->setStartInvisible(true);
     panel->addCell(ok);
     a->addNode(panel);
+    a->addNode(labels);
+    a->addNode(makeHintNode("hint_dress", ePoint2(312.0f, 380.0f), ePoint2(280.0f, 66.0f)));
 
     a->addEffect(show);
     eUIParallelEffect* showTop = new eUIParallelEffect();
     showTop->setName("show_top");
-    for (eUINode* n : {static_cast<eUINode*>(body), static_cast<eUINode*>(gear), static_cast<eUINode*>(random)})
+    for (eUINode* n : {static_cast<eUINode*>(body), static_cast<eUINode*>(random)})
         new eUIBlendEffect(showTop, n, 0.25f, 0.0f, 1.0f);
     a->addEffect(showTop);
     fade(a, "show_ok", ok, 0.0f, 1.0f);
