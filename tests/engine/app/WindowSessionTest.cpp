@@ -171,17 +171,17 @@ struct Session
         return false;
     }
 
-    // The newest complete shot once the game has shown a few more frames:
-    // the game may still be writing the newest file, so a shot that does
-    // not read whole gives way to the one before it.
-    std::string newestShot() const
+    // The newest complete shot whose name sorts after `after` (shots are
+    // numbered by frame), or "": the game may still be writing the newest
+    // file, so a shot that does not read whole gives way to the one before.
+    std::string newestShot(const std::string& after = "") const
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(shots))
+        std::error_code missing;
+        for (const auto& e : fs::directory_iterator(shots, missing))
         {
             const std::string name = e.path().filename().string();
-            if (name.rfind("frame_", 0) == 0)
+            if (name.rfind("frame_", 0) == 0 && name > after)
                 names.push_back(name);
         }
         std::sort(names.rbegin(), names.rend());
@@ -190,7 +190,7 @@ struct Session
             std::vector<uint8_t> rgb;
             int w = 0, h = 0;
             if (readPng(shots + "/" + name, rgb, w, h))
-                return shots + "/" + name;
+                return name;
         }
         return "";
     }
@@ -230,13 +230,36 @@ double blocksAlike(const std::string& shot, const std::string& reference, const 
     return double(alike) / double(gx * gy);
 }
 
-void expectLooksLike(const Session& s, const char* reference)
+// Waits for the window to show what `reference` shows: each shot the game
+// writes after the call is compared until one looks like it, so a screen
+// that fades in or unfolds slowly on a loaded machine is waited for, not
+// given a fixed time. The deadline only bounds a failure.
+void expectLooksLike(Session& s, const char* reference)
 {
-    const std::string shot = s.newestShot();
-    ASSERT_FALSE(shot.empty()) << reference;
+    const std::string ref = sourceDir() + "/tests/engine/app/data/" + reference + ".png";
     const std::string keep = binaryDir() + "/" + reference + "_actual.png";
-    EXPECT_GE(blocksAlike(shot, sourceDir() + "/tests/engine/app/data/" + reference + ".png", keep), 0.6)
-        << reference << ": the window showed " << keep;
+    std::string seen = s.newestShot();
+    double best = 0.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        const std::string shot = s.newestShot(seen);
+        if (!shot.empty())
+        {
+            seen = shot;
+            const double alike = blocksAlike(s.shots + "/" + shot, ref, keep);
+            if (alike >= 0.6)
+                return;
+            best = std::max(best, alike);
+        }
+        else if (s.pid <= 0 || waitpid(s.pid, &s.status, WNOHANG) != 0)
+        {
+            s.pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << reference << ": no shot looked like it (at best " << best << "); the last one is " << keep;
 }
 } // namespace
 
@@ -250,20 +273,15 @@ TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
     ASSERT_TRUE(s.findWindow()) << readText(s.log);
     // The start-up pictures: Space (A) every two seconds skips them as they
     // allow, until the first level loads behind the title.
-    for (int i = 0; i < 90 && readText(s.log).find("Loading level 'levels/gallery'") == std::string::npos; ++i)
-    {
+    for (int i = 0; i < 90 && !s.waitFor("Loading level 'levels/gallery'", 0, 2); ++i)
         s.key("space");
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
     ASSERT_TRUE(s.waitFor("Loading level 'levels/gallery'")) << readText(s.log);
     ASSERT_TRUE(s.waitFor(".launch.")) << readText(s.log);
-    std::this_thread::sleep_for(std::chrono::seconds(4)); // the title fades in
-    expectLooksLike(s, "session_title");
+    expectLooksLike(s, "session_title"); // the title fades in
 
     // Space (A) opens the start menu; "New game", the third slot, then OK.
     s.key("space");
-    std::this_thread::sleep_for(std::chrono::seconds(3)); // the menu unfolds
-    expectLooksLike(s, "session_menu");
+    expectLooksLike(s, "session_menu"); // the menu unfolds
     ASSERT_TRUE(s.clickUntil(60, 103, "front end: newGame")) << readText(s.log);
     // The chooser's stands rise; its right arrow twice moves to the third
     // stand, an empty one, and its "New game" button starts there.
