@@ -52,7 +52,7 @@ struct TopNode
 eShadowManager::eShadowManager() : selfHeld(false)
 {
     setName(eString("$ShadowManager"));
-    flags |= DC_PASS_OPAQUE | HAS_DRAW_PASS | NO_VFC;
+    flags |= unsigned(DC_PASS_OPAQUE) | unsigned(HAS_DRAW_PASS) | unsigned(NO_VFC);
     _Current = this;
 }
 

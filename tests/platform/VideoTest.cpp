@@ -255,7 +255,9 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
     for (const char* level : levels)
     {
         if (level)
+        {
             ASSERT_TRUE(vidParseOption(level)) << level;
+        }
         vidSetNextFrameBuffer(xfb.data());
         vidSetBlack(false);
         vidFlush();

@@ -136,7 +136,9 @@ TEST(WindEffect, PhasesAlongTheLongerSide)
             EXPECT_GE(p0, 0.0f);
             EXPECT_LT(p0, 16.0f * 3.14159265f);
             if (i > 0)
+            {
                 EXPECT_GT(std::fabs(p0 - lastAlong), 20.0f * std::fabs(p1 - p0)) << wideInY << " " << i;
+            }
             lastAlong = p0;
         }
     }

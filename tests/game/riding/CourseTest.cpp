@@ -415,7 +415,9 @@ TEST(Course, OrderedCourseEnd)
         h->orderRecognition(1.0f);
         const std::string e = w.events();
         if (frame == 1)
+        {
             EXPECT_EQ(e, "timeStop");
+        }
         if (e.find("koniec") != std::string::npos)
             koniecAt = frame;
     }
@@ -547,7 +549,9 @@ TEST(Course, ARunOutTooCloseAndTooFast)
         ride(w, 2);
         EXPECT_EQ(h->isBraking(), r.runOut) << r.speed << " " << r.yaw;
         if (r.runOut)
+        {
             EXPECT_NEAR(std::fabs(h->getAngleHit()), 10.0f, 1.0f) << r.yaw;
+        }
         EXPECT_FALSE(h->isJumpZone());
     }
 }

@@ -494,7 +494,9 @@ TEST_F(Field, PreparedGroundQueriesAnswerAsTheTreeWalk)
         const Answer &a = walked[i], &b = prepared[i];
         EXPECT_EQ(a.cls == nullptr, b.cls == nullptr) << i;
         if (a.cls && a.cls->name.c_str()[0])
+        {
             EXPECT_EQ(a.cls, b.cls) << i;
+        }
         EXPECT_EQ(std::memcmp(&a.pt, &b.pt, sizeof a.pt), 0) << i;
         EXPECT_EQ(std::memcmp(&a.simple, &b.simple, sizeof a.simple), 0) << i;
         EXPECT_EQ(std::memcmp(&a.scale, &b.scale, sizeof a.scale), 0) << i;
