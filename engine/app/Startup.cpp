@@ -30,6 +30,7 @@
 #include "platform/video/video.h"
 #include "platform/video/videoWindow.h"
 #include "engine/render/DrawContext.h"
+#include "engine/render/TextBounds.h"
 #include "engine/app/PanicScreen.h"
 #include "engine/core/String2.h"
 
@@ -134,6 +135,11 @@ bool engineHostOption(const char* arg)
     if (const char* keys = osOptionValue(arg, "-keymap="))
     {
         g_startupLocal.keymapPath = keys;
+        return true;
+    }
+    if (const char* texts = osOptionValue(arg, "-textbounds="))
+    {
+        textBoundsOpen(texts);
         return true;
     }
     if (scParseOption(arg))

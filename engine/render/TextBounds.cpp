@@ -1,10 +1,6 @@
 #include "engine/render/TextBounds.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Msg.h"
-#include "engine/core/Object.h"
-#include "engine/core/String.h"
-#include "engine/core/String2.h"
 #include "engine/render/Ortho.h"
 #include "platform/video/video.h"
 
@@ -55,28 +51,14 @@ std::string utf8(const char16_t* text)
 }
 } // namespace
 
-class eTextBoundsOptions : public eObject
+void textBoundsOpen(const char* path)
 {
-    E_TYPE(eTextBoundsOptions)
-    E_HANDLER(eTextBoundsOptions)
-};
-
-E_TYPE_IMPL(eTextBoundsOptions, eObject, 0xFFFFFFFF, TYPE_ABSTRACT, eTextBoundsOptions::handler, nullptr, 0)
-
-int eTextBoundsOptions::handler(eObject* self, eMsg* msg)
-{
-    eString option;
-    if (msg->equals("parseOption") && eGetMessageText(msg, option) && option.startsWith("-textbounds="))
-    {
-        closeLog();
-        g_textBounds.file = std::fopen(option.c_str() + 12, "w");
-        if (!g_textBounds.file)
-            cerrorf("-textbounds: cannot write '%s'", option.c_str() + 12);
-        else
-            std::atexit(closeLog);
-        return 1;
-    }
-    return eObject::handler(self, msg);
+    closeLog();
+    g_textBounds.file = std::fopen(path, "w");
+    if (!g_textBounds.file)
+        cerrorf("-textbounds: cannot write '%s'", path);
+    else
+        std::atexit(closeLog);
 }
 
 bool textBoundsOn()

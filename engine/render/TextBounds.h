@@ -5,6 +5,10 @@
 // enough to read. Without the option nothing is written.
 #pragma once
 
+// Opens the log at `path` as given (its letters' case kept), closing an
+// earlier one; a file that cannot be written is reported and logs nothing.
+void textBoundsOpen(const char* path);
+
 // True while the log is open.
 bool textBoundsOn();
 

@@ -257,7 +257,7 @@ const optInfo kOptions[] = {
     {"-noeslog", "", nullptr, "", "do not log the event system", "eEventSys", 0, "-noeslog"},
     {"-memstats=", "DIR", nullptr, "", "write memory statistics into DIR", "eMemoryTracker", 0, "-memstats=stats"},
     {"-textbounds=", "FILE", nullptr, "", "write where each line of text is drawn, a line a text a frame, into FILE",
-     "eFont", 0, "-textbounds=texts.txt"},
+     "eFont", OPT_HOST, "-textbounds=texts.txt"},
     {"-noxrefs", "", nullptr, "", "no cross-references between actors", "Actor", 0, "-noxrefs"},
     {"-lac", "", nullptr, "", "check light animations", "Anim", 0, "-lac"},
     {"-lua", "", nullptr, "", "list unreferenced animations", "Anim", 0, "-lua"},
