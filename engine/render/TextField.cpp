@@ -3,6 +3,11 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/Font.h"
 #include "engine/render/ImmediateMode.h"
+#include "engine/render/Ortho.h"
+#include "engine/render/TextBounds.h"
+
+#include <algorithm>
+#include <cmath>
 
 E_TYPE_IMPL(eTextField, eGeometry, 0x22111131, TYPE_CLASS, &eGeometry::handler, nullptr, 0)
 
@@ -81,6 +86,47 @@ void eTextField::setLetterColor(int i, ePoint4 colour)
         colors[4 * i + k] = colour;
 }
 
+// For the text-bounds log: a field drawn in the 2-D overlay reports the box
+// of its shown letters on the screen.
+void eTextField::recordBounds(eDrawContext* dc) const
+{
+    if (!dc || !eDrawContext::_Hooks.isInOrthoNode || !eDrawContext::_Hooks.isInOrthoNode())
+        return;
+    const eMatrix4& m = dc->modelview.getTop();
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f, tallest = 0.0f, alpha = 0.0f;
+    bool any = false;
+    for (int l = 0; l < letterCount; ++l)
+    {
+        float opacity = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            opacity = std::max(opacity, colors[4 * l + k].w);
+        if (opacity <= 0.0f)
+            continue;
+        ePoint3 corner[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const ePoint4& p = positions[4 * l + k];
+            // The overlay's transform ends in the unit cube (y up): back
+            // to the overlay's units, y down, as 2-D text is measured.
+            ePoint3 c;
+            m.xform43(c, ePoint3(p.x, p.y, p.z));
+            corner[k] = ePoint3((c.x + 1.0f) * 0.5f * ORTHO_W, (1.0f - c.y) * 0.5f * ORTHO_H, c.z);
+        }
+        for (const ePoint3& c : corner)
+        {
+            x0 = any ? std::min(x0, c.x) : c.x;
+            y0 = any ? std::min(y0, c.y) : c.y;
+            x1 = any ? std::max(x1, c.x) : c.x;
+            y1 = any ? std::max(y1, c.y) : c.y;
+            any = true;
+        }
+        tallest = std::max(tallest, std::fabs(corner[3].y - corner[0].y));
+        alpha = std::max(alpha, opacity);
+    }
+    if (any)
+        textBoundsRecord(text.c_str(), x0, y0, x1, y1, tallest, alpha);
+}
+
 void eTextField::innerDraw(eDrawContext* dc)
 {
     eNode::innerDraw(dc);
@@ -111,6 +157,8 @@ void eTextField::innerDraw(eDrawContext* dc)
         shown += hidden(l) ? 0 : 1;
     if (shown == 0)
         return;
+    if (textBoundsOn())
+        recordBounds(dc);
     gfxBegin(GFX_QUADS, GFX_VTXFMT0, uint32_t(4 * shown));
     for (int l = 0; l < letterCount; ++l)
     {

@@ -29,6 +29,7 @@ public:
     void setLetterColor(int i, ePoint4 colour);
 
     void innerDraw(eDrawContext* dc) override;
+    void recordBounds(eDrawContext* dc) const;
     void compileDList() override {}
     void deleteDList() override {}
 

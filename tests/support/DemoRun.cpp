@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -176,6 +177,15 @@ std::string textsOutOfThePicture(const std::string& path, float minHeight, const
         return "no text log " + path;
     std::string line, out;
     int lines = 0, reported = 0;
+    // A panel that opens by growing (or closes by shrinking) draws its text
+    // small for a few frames: a text is too small when it stays so for
+    // longer than a quarter of a second.
+    const unsigned kGrowingFrames = 15;
+    struct Small
+    {
+        unsigned last = 0, streak = 0;
+    };
+    std::map<std::string, Small> small;
     while (std::getline(in, line))
     {
         ++lines;
@@ -190,7 +200,17 @@ std::string textsOutOfThePicture(const std::string& path, float minHeight, const
             scrolls = scrolls || text.compare(0, s.size() + 1, "\"" + s) == 0;
         const bool sideways = x0 < 0.0f || x1 > 640.0f;
         const bool outside = y0 < 0.0f || y1 > 480.0f || (sideways && !scrolls);
-        if ((outside || h < minHeight) && reported++ < 20)
+        bool tooSmall = false;
+        if (h < minHeight)
+        {
+            Small& k = small[text];
+            k.streak = k.streak > 0 && frame <= k.last + 1 ? k.streak + (frame == k.last ? 0 : 1) : 1;
+            k.last = frame;
+            tooSmall = k.streak > kGrowingFrames;
+        }
+        else
+            small.erase(text);
+        if ((outside || tooSmall) && reported++ < 20)
             out += line + (outside ? "  (outside the picture)\n" : "  (too small to read)\n");
     }
     if (lines == 0)
@@ -200,7 +220,8 @@ std::string textsOutOfThePicture(const std::string& path, float minHeight, const
 
 std::string textBoundsPath(const char* tag)
 {
-    const std::string path = "/tmp/textbounds-" + std::to_string(long(getpid())) + "-" + tag + ".txt";
+    // Capitals in the path: the game takes it as given.
+    const std::string path = "/tmp/TextBounds-" + std::to_string(long(getpid())) + "-" + tag + ".txt";
     std::remove(path.c_str());
     return path;
 }

@@ -71,14 +71,15 @@ double toneAmplitude(const std::vector<int16_t>& x, size_t at, size_t count, dou
 // Reads a run's "-textbounds" log (one line a text a frame: frame, the box
 // x0 y0 x1 y1 in pixels of the 640 x 480 picture, the tallest glyph's height,
 // the opacity and the quoted text) and returns a line for each text drawn
-// outside the picture or with glyphs lower than minHeight pixels; "" when
+// outside the picture or with glyphs lower than minHeight pixels for more
+// than a quarter of a second in a row (a panel growing open); "" when
 // all are inside and big enough. Texts that start with one of `scrolling`
 // (a ticker's news) may run out sideways, not up or down. An empty or
 // missing log is reported too.
 std::string textsOutOfThePicture(const std::string& path, float minHeight,
                                  const std::vector<std::string>& scrolling = {});
 
-// A path for a run's "-textbounds" log: the game lowers the letters of its
-// engine options, so the path has none but small ones (`tag` must be lower
-// case). An earlier file there is removed.
+// A path for a run's "-textbounds" log, named by `tag`, with capital letters
+// in it (the option takes its path as given). An earlier file there is
+// removed.
 std::string textBoundsPath(const char* tag);
