@@ -9,7 +9,7 @@
 // message instead of reading past a buffer or a section.
 #include "engine/core/FS.h"
 
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FSRaw.h"
 #include "engine/core/FSZstr.h"
 #include "engine/core/Log.h"

@@ -1,6 +1,6 @@
 #include "engine/core/PackageWriter.h"
 
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FS.h"
 #include "engine/core/Log.h"
 

@@ -1,7 +1,7 @@
 #include "engine/scene/GeoArray.h"
 
 #include "engine/core/Archive.h"
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/Cloner.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"

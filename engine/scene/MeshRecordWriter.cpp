@@ -1,7 +1,7 @@
 #include "engine/scene/MeshRecordWriter.h"
 
 #include "engine/core/Archive.h"
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/Log.h"
 #include "engine/scene/TriMesh.h"
 

@@ -1,7 +1,7 @@
 #include "game/sound/RtcFile.h"
 
 #include "engine/app/GlobalSettings.h"
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/FS.h"
 #include "engine/core/Log.h"

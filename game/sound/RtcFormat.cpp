@@ -1,6 +1,6 @@
 #include "game/sound/RtcFormat.h"
 
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FS.h"
 #include "engine/core/Log.h"
 #include "engine/core/lang.h"

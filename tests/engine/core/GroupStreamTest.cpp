@@ -1,6 +1,6 @@
 #include "engine/core/FsFixture.h"
 
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FSZstr.h"
 
 #include <cstring>

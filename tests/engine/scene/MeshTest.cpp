@@ -1,7 +1,7 @@
 // Triangle meshes: geometry arrays, geo sets through their archive records,
 // the triangle walk, strips and the editing operations.
 #include "engine/core/Archive.h"
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/Cloner.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"

@@ -6,7 +6,7 @@
 
 #include "game/sound/RtcFixture.h"
 
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FS.h"
 #include "engine/core/Platform.h"
 #include "engine/core/lang.h"

@@ -9,7 +9,7 @@
 #include "game/sound/RtcFixture.h"
 
 #include "engine/app/Application.h"
-#include "engine/core/ByteOrder.h"
+#include "platform/os/ByteOrder.h"
 #include "engine/core/FS.h"
 #include "engine/core/Platform.h"
 #include "engine/core/TempArea.h"
