@@ -139,7 +139,7 @@ void eFSRpk::start()
     eFSRaw::readFile(g_rpk.file, tail, RPK_TRAILER_SIZE);
     if (std::memcmp(tail + 124, RPK_MAGIC, 4) != 0)
     {
-        uint32_t fileOrder = uint32_t(tail[124]) << 24 | uint32_t(tail[125]) << 16 | uint32_t(tail[126]) << 8 | tail[127];
+        uint32_t fileOrder = getBE32(tail + 124);
         errorf("%s: bad file magic 0x%08X.", RPK_NAME, fileOrder);
     }
     uint32_t count = getLE32(tail + 116);

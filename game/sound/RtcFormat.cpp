@@ -10,21 +10,6 @@
 
 namespace
 {
-float getLEFloat(const unsigned char* p)
-{
-    const uint32_t bits = getLE32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-void putLEFloat(unsigned char* p, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    putLE32(p, bits);
-}
-
 // A channel at offset with width bytes lies inside the frame, or is constant.
 bool channelFits(uint16_t offset, uint32_t width, uint32_t frameSize)
 {
