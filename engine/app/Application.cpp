@@ -45,6 +45,7 @@
 #include "engine/scene/MPGame.h"
 #include "engine/scene/Transform.h"
 #include "platform/save/save.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -713,9 +714,8 @@ bool eApplication::readQuickSave(const char* name, std::vector<unsigned char>& b
     // before anything of the running game is overwritten.
     int version = -1;
     if (bytes.size() >= 12)
-        version = int(unsigned(bytes[4]) | unsigned(bytes[5]) << 8 | unsigned(bytes[6]) << 16 | unsigned(bytes[7]) << 24);
-    const unsigned int magic =
-        bytes.size() >= 4 ? unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 | unsigned(bytes[3]) << 24 : 0;
+        version = int(getLE32(bytes.data() + 4));
+    const unsigned int magic = bytes.size() >= 4 ? getLE32(bytes.data()) : 0;
     if (magic != eArchive::MAGIC || version < minimum || version > current)
     {
         warningf("WARNING: archive '%s' is not a quick save that can be read; it is left alone.\n", name);

@@ -913,10 +913,7 @@ void eArchive::saveClose()
     unsigned int n = unsigned(refs.count);
     if (buffer && capacity >= 12)
     {
-        buffer[8] = uint8_t(n);
-        buffer[9] = uint8_t(n >> 8);
-        buffer[10] = uint8_t(n >> 16);
-        buffer[11] = uint8_t(n >> 24);
+        putLE32(buffer + 8, n);
     }
     refs.empty();
     emptyStrTable();

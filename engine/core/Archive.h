@@ -27,6 +27,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/String.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -166,8 +167,7 @@ public:
     {
         if (mode == MODE_LOADING && 4 <= dataLength - position)
         {
-            const unsigned char* b = buffer + position;
-            uint32_t v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            const uint32_t v = getLE32(buffer + position);
             __builtin_memcpy(p, &v, 4);
             position += 4;
             return;
@@ -176,11 +176,7 @@ public:
         {
             uint32_t v;
             __builtin_memcpy(&v, p, 4);
-            unsigned char* b = buffer + position;
-            b[0] = uint8_t(v);
-            b[1] = uint8_t(v >> 8);
-            b[2] = uint8_t(v >> 16);
-            b[3] = uint8_t(v >> 24);
+            putLE32(buffer + position, v);
             position += 4;
             return;
         }

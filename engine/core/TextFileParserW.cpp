@@ -2,6 +2,7 @@
 
 #include "engine/core/FS.h"
 #include "engine/core/Log.h"
+#include "platform/os/ByteOrder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void eTextFileParserW::init(const unsigned char* data, unsigned int size)
     // holds; the zero after them ends the text.
     m_start = new char16_t[n + 3];
     for (unsigned int i = 0; i < n; ++i)
-        m_start[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
+        m_start[i] = char16_t(getLE16(data + 2 * i));
     m_start[n] = u'\r';
     m_start[n + 1] = u'\n';
     m_start[n + 2] = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/MemoryTracker.h"
 #include "engine/core/TextFileParserW.h"
 #include "engine/core/lang.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -233,8 +234,10 @@ eArray<unsigned char> eLang::formatTable(const eArray<eLangEntry>& table, bool b
 {
     eArray<unsigned char> out;
     auto put = [&out](char16_t c) {
-        out.add(static_cast<unsigned char>(c & 0xFF));
-        out.add(static_cast<unsigned char>(c >> 8));
+        unsigned char b[2];
+        putLE16(b, c);
+        out.add(b[0]);
+        out.add(b[1]);
     };
     if (byteOrderMark)
         put(0xFEFF);

@@ -7,6 +7,7 @@
 #include "engine/core/TempArea.h"
 #include "engine/render/GCTexture.h"
 #include "engine/render/TexelIndex.h"
+#include "platform/os/ByteOrder.h"
 
 #include <climits>
 #include <cstring>
@@ -264,17 +265,12 @@ int wrapOrClamp(int v, int size, bool wrap)
         return v & (size - 1);
     return v < 0 ? 0 : (v >= size ? size - 1 : v);
 }
-
-uint32_t readBE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 } // namespace
 
 eColor4ub decodeDXT1Texel(const unsigned char* block, int x, int y)
 {
-    unsigned c0 = block[0] | block[1] << 8;
-    unsigned c1 = block[2] | block[3] << 8;
+    unsigned c0 = getLE16(block);
+    unsigned c1 = getLE16(block + 2);
     unsigned code = (block[4 + (y & 3)] >> (2 * (x & 3))) & 3;
     auto expand = [](unsigned c, int out[3]) {
         unsigned r5 = (c >> 11) & 31, g6 = (c >> 5) & 63, b5 = c & 31;
@@ -312,7 +308,7 @@ eColor4ub eBitmap::dxt1Texel(int x, int y) const
     {
         if (!fileBuffer || fileBufferSize < 128)
             return WHITE;
-        uint32_t flags = readBE32(fileBuffer + 80), code = readBE32(fileBuffer + 84);
+        uint32_t flags = getBE32(fileBuffer + 80), code = getBE32(fileBuffer + 84);
         if (!(flags & 4) || code != 0x31545844u)
             return WHITE;
         long long index = x / 4 + (long long)(y / 4) * ((width + 3LL) / 4);

@@ -13,6 +13,7 @@
 #include "engine/render/TevRegisters.h"
 #include "engine/render/Texture.h"
 #include "engine/core/KeyToggles.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -674,10 +675,7 @@ void setGXFog(eFogEnv*, const unsigned char colour[4])
 
 void eDrawContext::setFogColorOverride(unsigned int rgba)
 {
-    fogColorOverride[0] = (unsigned char)(rgba >> 24);
-    fogColorOverride[1] = (unsigned char)(rgba >> 16);
-    fogColorOverride[2] = (unsigned char)(rgba >> 8);
-    fogColorOverride[3] = (unsigned char)rgba;
+    putBE32(fogColorOverride, rgba);
 }
 
 void eDrawContext::setFogEnv(eFogEnv* fe)

@@ -10,6 +10,7 @@
 #include "engine/core/ColorConversion.h"
 #include "engine/render/Bitmap.h"
 #include "engine/scene/Scene.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,13 +62,13 @@ public:
     {
         unsigned char b[2];
         read(b, 2);
-        return unsigned(b[0]) | unsigned(b[1]) << 8;
+        return getLE16(b);
     }
     uint32_t u32()
     {
         unsigned char b[4];
         read(b, 4);
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return getLE32(b);
     }
 
 private:
@@ -76,11 +77,6 @@ private:
     unsigned int m_size;
     unsigned int m_pos;
 };
-
-uint32_t readBE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // Frees a file buffer when the reader leaves, even through a fatal error.
 struct FileBuffer
@@ -263,7 +259,7 @@ eBitmap* tgaParse(const char* name, const unsigned char* data, unsigned int size
             unsigned char* d = img + 4 * i;
             if (bpp == 16)
             {
-                unsigned v = unsigned(img[2 * i]) | unsigned(img[2 * i + 1]) << 8;
+                unsigned v = getLE16(img + 2 * i);
                 d[0] = static_cast<unsigned char>((v >> 7) & 0xF8);
                 d[1] = static_cast<unsigned char>((v >> 2) & 0xF8);
                 d[2] = static_cast<unsigned char>((v << 3) & 0xF8);
@@ -399,8 +395,9 @@ std::vector<unsigned char> tgaEncode(eBitmap* b)
     if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF)
         return out;
     auto put16 = [&out](unsigned v) {
-        out.push_back(static_cast<unsigned char>(v));
-        out.push_back(static_cast<unsigned char>(v >> 8));
+        unsigned char b[2];
+        putLE16(b, uint16_t(v));
+        out.insert(out.end(), b, b + 2);
     };
     out.push_back(0);
     out.push_back(pal ? 1 : 0);
@@ -478,9 +475,9 @@ eBitmap* ddsParse(const char* name, const unsigned char* data, unsigned int size
     BoundedReader in(name, data, size);
     in.need(128);
     // The header words are taken in the console's (big-endian) order.
-    uint32_t width = readBE32(data + 16);
-    uint32_t flags = readBE32(data + 80);
-    uint32_t code = readBE32(data + 84);
+    uint32_t width = getBE32(data + 16);
+    uint32_t flags = getBE32(data + 80);
+    uint32_t code = getBE32(data + 84);
     if (warn && (flags & 4) && code != 0x31545844u)
     {
         char four[5] = {char(data[84]), char(data[85]), char(data[86]), char(data[87]), 0};

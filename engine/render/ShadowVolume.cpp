@@ -8,6 +8,7 @@
 #include "engine/render/Skinning.h"
 #include "engine/render/TriSet.h"
 #include "engine/scene/GeoSet.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 #include <vector>
@@ -26,10 +27,11 @@ ePoint3 cross(const ePoint3& a, const ePoint3& b)
     return ePoint3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-void putBE16(std::vector<unsigned char>& out, int v)
+void appendBE16(std::vector<unsigned char>& out, int v)
 {
-    out.push_back((unsigned char)(v >> 8));
-    out.push_back((unsigned char)v);
+    unsigned char b[2];
+    putBE16(b, uint16_t(v));
+    out.insert(out.end(), b, b + 2);
 }
 
 struct Quad
@@ -66,10 +68,7 @@ void* buildWiiShadowVolume(eGeoSet* g, const eSVTri* tris)
         o[3] = 0;
         const uint32_t word = (uint32_t(s.neighbour[0] & 0x3FF) << 22) | (uint32_t(s.neighbour[1] & 0x3FF) << 12) |
                               (uint32_t(s.neighbour[2] & 0x3FF) << 2);
-        o[4] = (unsigned char)(word >> 24);
-        o[5] = (unsigned char)(word >> 16);
-        o[6] = (unsigned char)(word >> 8);
-        o[7] = (unsigned char)word;
+        putBE32(o + 4, word);
     }
     return packed;
 }
@@ -180,7 +179,7 @@ eShadowVolumeList processWiiShadowVolume(eGeoSet* g, void* packedTable, const eM
         const int a = tri[0], b = tri[1], c = tri[2];
         if (a >= count || b >= count || c >= count)
             continue; // the table was built for another mesh
-        const uint32_t word = (uint32_t(tri[4]) << 24) | (uint32_t(tri[5]) << 16) | (uint32_t(tri[6]) << 8) | tri[7];
+        const uint32_t word = getBE32(tri + 4);
         const int nb[3] = {int(word >> 22) & 0x3FF, int(word >> 12) & 0x3FF, int(word >> 2) & 0x3FF};
         const ePoint3 &pa = accept[a].p, &pb = accept[b].p, &pc = accept[c].p;
         const ePoint3 centre = (pa + pb + pc) / 3.0f;
@@ -223,15 +222,15 @@ eShadowVolumeList processWiiShadowVolume(eGeoSet* g, void* packedTable, const eM
     std::vector<unsigned char> list(size_t((32 - quadBytes % 32) % 32), 0);
     list.push_back(0x00);
     list.push_back(GFX_QUADS);
-    putBE16(list, 4 * int(quads.size()));
+    appendBE16(list, 4 * int(quads.size()));
     for (auto q = quads.rbegin(); q != quads.rend(); ++q)
         for (int i : q->i)
-            putBE16(list, i);
+            appendBE16(list, i);
     list.push_back(0x00);
     list.push_back(GFX_TRIANGLES);
-    putBE16(list, int(caps.size()));
+    appendBE16(list, int(caps.size()));
     for (int i : caps)
-        putBE16(list, i);
+        appendBE16(list, i);
     list.resize((list.size() + 31) & ~size_t(31), 0);
 
     void* out = skinning_allocBytes(int(list.size()));

@@ -5,6 +5,7 @@
 #include "engine/core/Cloner.h"
 #include "engine/render/DrawContext.h"
 #include "engine/scene/AnimServices.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -198,10 +199,7 @@ eCheckerboard::eCheckerboard(int w, int h, int cellWidth, int cellHeight, Bitmap
     : eBitmap(w, h, f)
 {
     auto bytesOf = [](unsigned int c, unsigned char out[4]) {
-        out[0] = static_cast<unsigned char>(c);
-        out[1] = static_cast<unsigned char>(c >> 8);
-        out[2] = static_cast<unsigned char>(c >> 16);
-        out[3] = static_cast<unsigned char>(c >> 24);
+        putLE32(out, c);
     };
     if (cellWidth <= 0)
         cellWidth = 1;

@@ -14,6 +14,7 @@
 #include "engine/scene/TriMesh.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/classes/Script.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstddef>
 #include <cstring>
@@ -73,20 +74,13 @@ int eCustomizator::handler(eObject* self, eMsg* msg)
 void eCustomizator::encodeSelection(const int* selection, unsigned char* bytes)
 {
     for (int i = 0; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
-    {
-        const uint32_t v = uint32_t(selection[i]);
-        bytes[4 * i] = uint8_t(v >> 24);
-        bytes[4 * i + 1] = uint8_t(v >> 16);
-        bytes[4 * i + 2] = uint8_t(v >> 8);
-        bytes[4 * i + 3] = uint8_t(v);
-    }
+        putBE32(bytes + 4 * i, uint32_t(selection[i]));
 }
 
 void eCustomizator::decodeSelection(const unsigned char* bytes, int* selection)
 {
     for (int i = 0; i < CUSTOMIZATION_SELECTION_SIZE; ++i)
-        selection[i] = int32_t(uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 |
-                               uint32_t(bytes[4 * i + 2]) << 8 | uint32_t(bytes[4 * i + 3]));
+        selection[i] = int32_t(getBE32(bytes + 4 * i));
 }
 
 bool eCustomizator::loadSelection(const eString& id, int* selection)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MathUtil.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 
@@ -34,18 +35,11 @@ void serializeBigEndianWords(eArchive& ar, uint32_t* words, int n)
     unsigned char* raw = new unsigned char[bytes];
     if (ar.isSaving())
         for (int i = 0; i < n; ++i)
-        {
-            const uint32_t w = words ? words[i] : 0u;
-            raw[4 * i] = uint8_t(w >> 24);
-            raw[4 * i + 1] = uint8_t(w >> 16);
-            raw[4 * i + 2] = uint8_t(w >> 8);
-            raw[4 * i + 3] = uint8_t(w);
-        }
+            putBE32(raw + 4 * i, words ? words[i] : 0u);
     ar.swap(raw, bytes);
     if (ar.isLoading())
         for (int i = 0; i < n; ++i)
-            words[i] = uint32_t(raw[4 * i]) << 24 | uint32_t(raw[4 * i + 1]) << 16 | uint32_t(raw[4 * i + 2]) << 8 |
-                       uint32_t(raw[4 * i + 3]);
+            words[i] = getBE32(raw + 4 * i);
     delete[] raw;
 }
 

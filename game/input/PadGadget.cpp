@@ -19,6 +19,7 @@
 #include "engine/script/classes/Script.h"
 #include "engine/script/classes/State.h"
 #include "engine/script/classes/When.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstddef>
@@ -560,10 +561,7 @@ int ePadGadget::getStatus(const eString& n, eObject* argument)
 
 int ePadGadget::packBytes(unsigned char* out)
 {
-    out[0] = (unsigned char)(padState >> 24);
-    out[1] = (unsigned char)(padState >> 16);
-    out[2] = (unsigned char)(padState >> 8);
-    out[3] = (unsigned char)padState;
+    putBE32(out, padState);
     out[4] = reverseXStick ? 1 : 0;
     return RECORD_SIZE;
 }
@@ -572,7 +570,7 @@ void ePadGadget::unpackBytes(const unsigned char* in, int size)
 {
     if (!in || size < int(RECORD_SIZE))
         return;
-    padState = (unsigned int)in[0] << 24 | (unsigned int)in[1] << 16 | (unsigned int)in[2] << 8 | in[3];
+    padState = getBE32(in);
     reverseXStick = in[4] != 0;
 }
 
@@ -580,7 +578,7 @@ void ePadGadget::dumpBytes(std::ostream& out, const unsigned char* in, int size)
 {
     if (!in || size < int(RECORD_SIZE))
         return;
-    const unsigned int word = (unsigned int)in[0] << 24 | (unsigned int)in[1] << 16 | (unsigned int)in[2] << 8 | in[3];
+    const unsigned int word = getBE32(in);
     out << "pad.padState      = " << std::hex << word << std::dec << "\n";
     out << "pad.reverseXStick = " << (in[4] ? 'T' : 'F') << "\n";
 }

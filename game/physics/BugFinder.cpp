@@ -21,6 +21,7 @@
 #include "engine/scene/TriMesh.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/classes/State.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstddef>
@@ -92,11 +93,7 @@ eTexture* makeChecker()
         for (int x = 0; x < 64; ++x)
         {
             const uint32_t c = ((x / 8) + (y / 8)) % 2 ? 0xFF000000u : 0xFFFFFFFFu;
-            unsigned char* t = p + (y * 64 + x) * 4;
-            t[0] = (unsigned char)(c >> 24);
-            t[1] = (unsigned char)(c >> 16);
-            t[2] = (unsigned char)(c >> 8);
-            t[3] = (unsigned char)c;
+            putBE32(p + (y * 64 + x) * 4, c);
         }
     return new eTexture(b);
 }

@@ -19,7 +19,9 @@
 #include "engine/script/classes/Property.h"
 #include "engine/script/classes/State.h"
 #include "engine/script/models/ModelCache.h"
+#include "platform/os/ByteOrder.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -80,17 +82,13 @@ eTransform* firstTransformOfType(eNode* node, const eTypeInfo* type)
 // --- Big-endian fields ---
 void putU32(unsigned char*& p, uint32_t v)
 {
-    p[0] = (unsigned char)(v >> 24);
-    p[1] = (unsigned char)(v >> 16);
-    p[2] = (unsigned char)(v >> 8);
-    p[3] = (unsigned char)v;
+    putBE32(p, v);
     p += 4;
 }
 void putF(unsigned char*& p, float f)
 {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    putU32(p, v);
+    putBEFloat(p, f);
+    p += 4;
 }
 void putP3(unsigned char*& p, const ePoint3& v)
 {
@@ -114,7 +112,7 @@ struct Reader
             ok = false;
             return 0;
         }
-        const uint32_t v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+        const uint32_t v = getBE32(p);
         p += 4;
         return v;
     }
@@ -125,7 +123,7 @@ struct Reader
             ok = false;
             return 0;
         }
-        const unsigned v = (unsigned(p[0]) << 8) | unsigned(p[1]);
+        const unsigned v = getBE16(p);
         p += 2;
         return v;
     }
@@ -140,10 +138,7 @@ struct Reader
     }
     float f()
     {
-        const uint32_t v = u32();
-        float r;
-        std::memcpy(&r, &v, 4);
-        return r;
+        return std::bit_cast<float>(u32());
     }
     ePoint3 p3()
     {
@@ -712,8 +707,7 @@ int eHistory::packBytes(unsigned char* out)
     putU32(p, envState);
     const int edge = edgeOwner ? edgeSetIndex(edgeOwner) : -1;
     const unsigned index = edge >= 0 && edge < NO_EDGE ? unsigned(edge) : unsigned(NO_EDGE);
-    p[0] = (unsigned char)(index >> 8);
-    p[1] = (unsigned char)index;
+    putBE16(p, uint16_t(index));
     p += 2;
     if (index != unsigned(NO_EDGE))
     {

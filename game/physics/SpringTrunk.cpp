@@ -12,6 +12,7 @@
 #include "engine/scene/MPGame.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/classes/State.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstddef>
@@ -45,15 +46,13 @@ bool isNetworkClient()
 // The packet's numbers are big-endian, as the console stores them.
 void putU16(unsigned char*& p, uint16_t v)
 {
-    *p++ = (unsigned char)(v >> 8);
-    *p++ = (unsigned char)v;
+    putBE16(p, v);
+    p += 2;
 }
 void putF(unsigned char*& p, float f)
 {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    for (int s = 24; s >= 0; s -= 8)
-        *p++ = (unsigned char)(v >> s);
+    putBEFloat(p, f);
+    p += 4;
 }
 void putP3(unsigned char*& p, const ePoint3& v)
 {
@@ -63,10 +62,8 @@ void putP3(unsigned char*& p, const ePoint3& v)
 }
 float getF(const unsigned char*& p)
 {
-    const uint32_t v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    const float f = getBEFloat(p);
     p += 4;
-    float f;
-    std::memcpy(&f, &v, 4);
     return f;
 }
 ePoint3 getP3(const unsigned char*& p)
@@ -513,7 +510,7 @@ void eSpringPhysics2::unpackBytes(const unsigned char* in, int size)
     const bool ended = in[2] != 0;
     if (!ended && size < PACKET_FLIGHT)
         return; // a flight record cut short: keep what we have
-    const uint16_t raw = uint16_t((in[0] << 8) | in[1]);
+    const uint16_t raw = getBE16(in);
     master = raw == 0xFFFF ? nullptr : trunkOfActor(int16_t(raw));
     reachedEnd = ended;
     if (ended)
@@ -532,7 +529,7 @@ void eSpringPhysics2::dumpBytes(std::ostream& out, const unsigned char* in, int 
 {
     if (!in || size < PACKET_END)
         return;
-    const uint16_t raw = uint16_t((in[0] << 8) | in[1]);
+    const uint16_t raw = getBE16(in);
     eSpringTrunk2* t = raw == 0xFFFF ? nullptr : trunkOfActor(int16_t(raw));
     out << "springP.master           = " << (t && t->actor ? t->actor->getName().c_str() : "<null>") << "\n";
     out << "springP.reachedEnd       = " << (in[2] ? "T" : "F") << "\n";

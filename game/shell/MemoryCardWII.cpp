@@ -10,6 +10,7 @@
 #include "platform/save/save.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/ImageLoad.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cerrno>
 #include <climits>
@@ -132,8 +133,8 @@ void eMemoryCardWII::uploadSaveImage(const char* path, unsigned char* destinatio
                     const eColor4ub c = picture->getPixel(x, y, false, false);
                     const unsigned texel = 0x8000u | (31u * c.r / 255u) << 10 | (31u * c.g / 255u) << 5 |
                                            (31u * c.b / 255u);
-                    *out++ = (unsigned char)(texel >> 8);
-                    *out++ = (unsigned char)texel;
+                    putBE16(out, uint16_t(texel));
+                    out += 2;
                 }
 }
 

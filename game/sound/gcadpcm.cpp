@@ -3,29 +3,10 @@
 #include "engine/core/FS.h"
 #include "engine/core/Log.h"
 #include "platform/audio/adpcm.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace
-{
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-void putBE32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-void putBE16(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-} // namespace
 
 eGCAdpcm::~eGCAdpcm() { freeData(); }
 
@@ -76,7 +57,7 @@ bool eGCAdpcm::parse(const char** why)
         *why = "shorter than its speech count";
         return false;
     }
-    const uint64_t n = le32(fileBuffer);
+    const uint64_t n = getLE32(fileBuffer);
     if (4 + 2 * n > size)
     {
         *why = "speech values past the end";
@@ -86,8 +67,7 @@ bool eGCAdpcm::parse(const char** why)
     speechValues = reinterpret_cast<unsigned short*>(fileBuffer + 4);
     for (uint64_t i = 0; i < n; ++i)
     {
-        const unsigned char* p = fileBuffer + 4 + 2 * i;
-        const unsigned short v = (unsigned short)(p[0] | p[1] << 8);
+        const unsigned short v = getLE16(fileBuffer + 4 + 2 * i);
         std::memcpy(fileBuffer + 4 + 2 * i, &v, 2);
     }
     speechCount = unsigned(n);
@@ -98,14 +78,14 @@ bool eGCAdpcm::parse(const char** why)
         return false;
     }
     header = fileBuffer + h;
-    const uint64_t nibbles = be32(header + 4);
+    const uint64_t nibbles = getBE32(header + 4);
     const uint64_t bytes = ((nibbles + 63) >> 1) & ~uint64_t(31);
     if (h + HEADER_BYTES + bytes > size)
     {
         *why = "sample data past the end";
         return false;
     }
-    const uint32_t endAddr = be32(header + 20);
+    const uint32_t endAddr = getBE32(header + 20);
     // The voice reads up to the end nibble, which must lie past the first
     // frame's header and inside the data.
     if (endAddr < 2 || endAddr >= nibbles || (uint64_t(endAddr) >> 1) >= bytes)
@@ -113,7 +93,7 @@ bool eGCAdpcm::parse(const char** why)
         *why = "end address outside the sample data";
         return false;
     }
-    const uint32_t rate = be32(header + 8);
+    const uint32_t rate = getBE32(header + 8);
     if (rate == 0 || rate > 0x7FFFFFFF)
     {
         *why = "bad sample rate";
@@ -123,7 +103,7 @@ bool eGCAdpcm::parse(const char** why)
     frequency = int(rate);
     loopEnd = int(endAddr);
     // A looped sample loops over all its data, whatever the header says.
-    loopStart = be16(header + 12) ? 0 : loopEnd;
+    loopStart = getBE16(header + 12) ? 0 : loopEnd;
     return true;
 }
 
@@ -131,11 +111,11 @@ audioAdpcm eGCAdpcm::getAdpcmDescriptor() const
 {
     audioAdpcm d;
     for (int i = 0; i < 16; ++i)
-        d.coefs[i] = int16_t(be16(header + 28 + 2 * i));
-    d.gain = be16(header + 60);
-    d.predScale = be16(header + 62);
-    d.yn1 = int16_t(be16(header + 64));
-    d.yn2 = int16_t(be16(header + 66));
+        d.coefs[i] = int16_t(getBE16(header + 28 + 2 * i));
+    d.gain = getBE16(header + 60);
+    d.predScale = getBE16(header + 62);
+    d.yn1 = int16_t(getBE16(header + 64));
+    d.yn2 = int16_t(getBE16(header + 66));
     return d;
 }
 
@@ -158,15 +138,9 @@ std::vector<unsigned char> writeDspFile(const int16_t* pcm, int count, int rate,
     const size_t dataBytes = size_t(((uint64_t(nibbles) + 63) >> 1) & ~uint64_t(31));
     const size_t h = (4 + 2 * size_t(speechCount) + 31) & ~size_t(31);
     std::vector<unsigned char> out(h + eGCAdpcm::HEADER_BYTES + std::max(dataBytes, frames.size()), 0);
-    out[0] = uint8_t(speechCount);
-    out[1] = uint8_t(speechCount >> 8);
-    out[2] = uint8_t(speechCount >> 16);
-    out[3] = uint8_t(speechCount >> 24);
+    putLE32(&out[0], speechCount);
     for (unsigned int i = 0; i < speechCount; ++i)
-    {
-        out[4 + 2 * i] = uint8_t(speech[i]);
-        out[5 + 2 * i] = uint8_t(speech[i] >> 8);
-    }
+        putLE16(&out[4 + 2 * i], speech[i]);
     unsigned char* hd = &out[h];
     const uint32_t end = count > 0 ? adpcmNibbleOfSample(count - 1) : 0;
     putBE32(hd + 0, uint32_t(count));

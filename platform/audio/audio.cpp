@@ -3,6 +3,7 @@
 #include "platform/audio/adpcm.h"
 #include "platform/audio/audioSink.h"
 #include "platform/audio/wavSink.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ float levelGain(int level)
 int16_t readBE16(const void* data, uint32_t sample)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data) + size_t(sample) * 2;
-    return int16_t(uint16_t(p[0] << 8 | p[1]));
+    return int16_t(getBE16(p));
 }
 
 uint32_t adpcmNibble(const void* data, uint32_t nibble)

@@ -1,20 +1,11 @@
 #include "platform/audio/wavSink.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace
 {
-void put16(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(unsigned char* p, uint32_t v)
-{
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
 // The data chunk may not pass what the 32-bit sizes can say.
 const uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 } // namespace
@@ -34,15 +25,15 @@ bool eWavSink::open(const char* path)
     unsigned char h[44] = {};
     std::memcpy(h, "RIFF", 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1); // PCM
-    put16(h + 22, AUDIO_CHANNELS);
-    put32(h + 24, AUDIO_RATE);
-    put32(h + 28, AUDIO_RATE * AUDIO_CHANNELS * 2);
-    put16(h + 32, AUDIO_CHANNELS * 2);
-    put16(h + 34, 16);
+    putLE32(h + 16, 16);
+    putLE16(h + 20, 1); // PCM
+    putLE16(h + 22, AUDIO_CHANNELS);
+    putLE32(h + 24, AUDIO_RATE);
+    putLE32(h + 28, AUDIO_RATE * AUDIO_CHANNELS * 2);
+    putLE16(h + 32, AUDIO_CHANNELS * 2);
+    putLE16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put32(h + 4, 36);
+    putLE32(h + 4, 36);
     if (std::fwrite(h, 1, sizeof h, file) != sizeof h)
     {
         error = std::strerror(errno);
@@ -66,7 +57,7 @@ void eWavSink::push(const int16_t* data, int frameCount)
     size_t used = 0;
     for (int i = 0; i < frameCount * AUDIO_CHANNELS; ++i)
     {
-        put16(buf + used, uint16_t(data[i]));
+        putLE16(buf + used, uint16_t(data[i]));
         used += 2;
         if (used == sizeof buf)
         {
@@ -85,10 +76,10 @@ void eWavSink::writeSizes()
     const uint32_t dataBytes = uint32_t(frames * AUDIO_CHANNELS * 2);
     unsigned char b[4];
     const long end = std::ftell(file);
-    put32(b, 36 + dataBytes);
+    putLE32(b, 36 + dataBytes);
     std::fseek(file, 4, SEEK_SET);
     std::fwrite(b, 1, 4, file);
-    put32(b, dataBytes);
+    putLE32(b, dataBytes);
     std::fseek(file, 40, SEEK_SET);
     std::fwrite(b, 1, 4, file);
     std::fseek(file, end, SEEK_SET);

@@ -50,6 +50,8 @@
 //   loading lock).
 #pragma once
 
+#include "platform/os/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -680,17 +682,11 @@ gfxColor gfxDecodeTexel(const gfxTexObj* obj, int x, int y);
 // Big-endian stores for memory the processor reads.
 inline void gfxStoreBE16(void* p, uint16_t v)
 {
-    uint8_t* b = static_cast<uint8_t*>(p);
-    b[0] = uint8_t(v >> 8);
-    b[1] = uint8_t(v);
+    putBE16(static_cast<unsigned char*>(p), v);
 }
 inline void gfxStoreBE32(void* p, uint32_t v)
 {
-    uint8_t* b = static_cast<uint8_t*>(p);
-    b[0] = uint8_t(v >> 24);
-    b[1] = uint8_t(v >> 16);
-    b[2] = uint8_t(v >> 8);
-    b[3] = uint8_t(v);
+    putBE32(static_cast<unsigned char*>(p), v);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,21 +38,18 @@ void putU32(uint32_t v)
 }
 void putF32(float f)
 {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    putU32(v);
+    uint8_t b[4];
+    putBEFloat(b, f);
+    recordBytes(b, 4);
 }
 
 uint32_t getU32(const uint8_t* p)
 {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    return getBE32(p);
 }
 float getF32(const uint8_t* p)
 {
-    uint32_t v = getU32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
+    return getBEFloat(p);
 }
 
 void applyClearVtxDesc()

@@ -134,11 +134,6 @@ struct TextureCacheState
 };
 TextureCacheState g_textures;
 
-inline uint32_t be16(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 8) | p[1];
-}
-
 inline uint8_t expand3(uint32_t v)
 {
     return uint8_t((v << 5) | (v << 2) | (v >> 1));
@@ -213,8 +208,8 @@ gfxColor decodeAt(const uint8_t* base, int format, const FmtInfo& f, int w, int 
         return {v, v, v, expand4(b >> 4)};
     }
     case GFX_TF_IA8: return {t[2 * i + 1], t[2 * i + 1], t[2 * i + 1], t[2 * i]};
-    case GFX_TF_RGB565: return decode565(be16(t + 2 * i));
-    case GFX_TF_RGB5A3: return decode5A3(be16(t + 2 * i));
+    case GFX_TF_RGB565: return decode565(getBE16(t + 2 * i));
+    case GFX_TF_RGB5A3: return decode5A3(getBE16(t + 2 * i));
     case GFX_TF_RGBA8: return {t[2 * i + 1], t[32 + 2 * i], t[32 + 2 * i + 1], t[2 * i]};
     case GFX_TF_C4:
     {
@@ -228,7 +223,7 @@ gfxColor decodeAt(const uint8_t* base, int format, const FmtInfo& f, int w, int 
         // Four 8-byte blocks per tile: top-left, top-right, bottom-left, bottom-right.
         int lx = x & 7, ly = y & 7;
         const uint8_t* blk = t + 8 * ((ly >> 2) * 2 + (lx >> 2));
-        uint32_t c0 = be16(blk), c1 = be16(blk + 2);
+        uint32_t c0 = getBE16(blk), c1 = getBE16(blk + 2);
         uint32_t code = (blk[4 + (ly & 3)] >> (6 - 2 * (lx & 3))) & 3;
         gfxColor a = decode565(c0), b = decode565(c1);
         switch (code)
@@ -784,7 +779,7 @@ void gfxLoadTlut(const gfxTlutObj* tlut, uint32_t slot)
     bool same = g.tlutFmt[slot] == tlut->format;
     for (uint32_t i = 0; i < tlut->count; ++i)
     {
-        const uint16_t e = uint16_t(be16(tlut->data + 2 * i));
+        const uint16_t e = uint16_t(getBE16(tlut->data + 2 * i));
         same = same && g.tlut[slot][i] == e;
         g.tlut[slot][i] = e;
     }

@@ -66,7 +66,7 @@ uint32_t attrDataSize(uint32_t attr, const AttrFmt& f)
 
 uint32_t read16(const uint8_t* p, uint8_t order)
 {
-    return order == GFX_BE ? (uint32_t(p[0]) << 8) | p[1] : (uint32_t(p[1]) << 8) | p[0];
+    return order == GFX_BE ? getBE16(p) : getLE16(p);
 }
 
 void readColor(const uint8_t* p, uint8_t order, uint32_t type, uint8_t out[4])
@@ -606,7 +606,7 @@ template <int N>
             src = p;
         else
         {
-            const uint32_t index = s.input == GFX_INDEX8 ? uint32_t(*p) : (uint32_t(p[0]) << 8) | p[1];
+            const uint32_t index = s.input == GFX_INDEX8 ? uint32_t(*p) : uint32_t(getBE16(p));
             src = s.base + size_t(index) * s.stride;
         }
         switch (s.kind)
@@ -1465,7 +1465,8 @@ void gfxEnd()
                need);
     if (g.dlRecording)
     {
-        uint8_t head[3] = {uint8_t(g_work.stream.prim | g_work.stream.fmt), uint8_t(g_work.stream.count >> 8), uint8_t(g_work.stream.count)};
+        uint8_t head[3] = {uint8_t(g_work.stream.prim | g_work.stream.fmt)};
+        putBE16(head + 1, uint16_t(g_work.stream.count));
         recordBytes(head, 3);
         if (need)
             recordBytes(g_work.stream.bytes.data(), need);
@@ -1676,7 +1677,7 @@ void gfxCallDisplayList(const void* list, uint32_t nbytes)
         {
             if (nbytes - pos < 3)
                 osFatal("gfxCallDisplayList: primitive header cut short at byte %u", pos);
-            uint32_t count = (uint32_t(p[pos + 1]) << 8) | p[pos + 2];
+            uint32_t count = getBE16(p + pos + 1);
             pos += 3;
             pos += drawPrimitive(prim, op & 7, count, p + pos, nbytes - pos, afterPrimitive);
             afterPrimitive = true;

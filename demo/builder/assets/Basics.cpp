@@ -16,6 +16,7 @@
 #include "engine/render/ImageLoad.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
+#include "platform/os/ByteOrder.h"
 
 #include <filesystem>
 #include <string>
@@ -35,8 +36,9 @@ std::vector<unsigned char> utf8ToUtf16le(const std::string& s, const fs::path& n
         errorf("demo_builder: '%s': bad UTF-8 at byte %zu.", name.c_str(), bad);
     std::vector<unsigned char> out;
     auto put = [&out](unsigned c) {
-        out.push_back(static_cast<unsigned char>(c & 0xFF));
-        out.push_back(static_cast<unsigned char>(c >> 8));
+        unsigned char t[2];
+        putLE16(t, uint16_t(c));
+        out.insert(out.end(), t, t + 2);
     };
     for (char32_t c : codes)
     {

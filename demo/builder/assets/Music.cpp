@@ -5,6 +5,7 @@
 #include "shared/DiscWriter.h"
 
 #include "game/sound/gcadpcm.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,8 +40,9 @@ std::vector<unsigned char> song(const double* notes, int count, double noteSecon
             {
                 const size_t at = b * 4096 + i;
                 const uint16_t v = at < samples ? uint16_t((*ch)[at]) : 0;
-                out.push_back((unsigned char)(v >> 8));
-                out.push_back((unsigned char)(v & 0xFF));
+                unsigned char t[2];
+                putBE16(t, v);
+                out.insert(out.end(), t, t + 2);
             }
     // A song that does not fill its last block ends with that block's first
     // channel: the driver plays the short block with silence after it.

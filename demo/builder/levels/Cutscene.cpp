@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/sound/RtcFormat.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -212,8 +213,9 @@ std::vector<unsigned char> soundtrack()
             {
                 const size_t k = b * 4096 + i;
                 const int16_t s = k < total ? (ch == 0 ? mono[k] : int16_t(mono[k] / 2)) : int16_t(0);
-                out.push_back((unsigned char)(uint16_t(s) >> 8));
-                out.push_back((unsigned char)(uint16_t(s) & 0xFF));
+                unsigned char t[2];
+                putBE16(t, uint16_t(s));
+                out.insert(out.end(), t, t + 2);
             }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/scene/GeoArray.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -32,20 +33,22 @@ struct Writer
     void u8(unsigned v) { b.push_back(uint8_t(v)); }
     void u16(unsigned v)
     {
-        u8(v & 0xFF);
-        u8(v >> 8);
+        unsigned char t[2];
+        putLE16(t, uint16_t(v));
+        b.insert(b.end(), t, t + 2);
     }
     void u32(uint32_t v)
     {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
+        unsigned char t[4];
+        putLE32(t, v);
+        b.insert(b.end(), t, t + 4);
     }
     void s32(int v) { u32(uint32_t(v)); }
     void f32(float f)
     {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        u32(v);
+        unsigned char t[4];
+        putLEFloat(t, f);
+        b.insert(b.end(), t, t + 4);
     }
     void pt(const ePoint3& p)
     {

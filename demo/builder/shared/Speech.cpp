@@ -1,6 +1,7 @@
 #include "shared/Speech.h"
 
 #include "engine/core/Log.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -15,14 +16,6 @@
 
 extern char** environ;
 
-namespace
-{
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-} // namespace
-
 std::vector<short> readSpokenWav(const std::string& path, int& rate)
 {
     std::ifstream in(path, std::ios::binary);
@@ -35,16 +28,16 @@ std::vector<short> readSpokenWav(const std::string& path, int& rate)
     rate = 0;
     while (at + 8 <= b.size())
     {
-        const uint32_t size = le32(p + at + 4);
+        const uint32_t size = getLE32(p + at + 4);
         const size_t body = at + 8;
         // espeak-ng writes a streaming size into the data chunk: the rest of
         // the file is the data.
         const size_t end = size > b.size() - body ? b.size() : body + size;
         if (b.compare(at, 4, "fmt ") == 0 && end - body >= 16)
         {
-            channels = p[body + 2] | p[body + 3] << 8;
-            rate = int(le32(p + body + 4));
-            bits = p[body + 14] | p[body + 15] << 8;
+            channels = getLE16(p + body + 2);
+            rate = int(getLE32(p + body + 4));
+            bits = getLE16(p + body + 14);
         }
         else if (b.compare(at, 4, "data") == 0)
         {
@@ -52,7 +45,7 @@ std::vector<short> readSpokenWav(const std::string& path, int& rate)
                 errorf("demo_builder: '%s': not 16-bit mono.", path.c_str());
             std::vector<short> pcm((end - body) / 2);
             for (size_t i = 0; i < pcm.size(); ++i)
-                pcm[i] = short(p[body + 2 * i] | p[body + 2 * i + 1] << 8);
+                pcm[i] = short(getLE16(p + body + 2 * i));
             return pcm;
         }
         at = end + (size & 1);

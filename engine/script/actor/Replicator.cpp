@@ -12,6 +12,7 @@
 #include "engine/script/vm/FnctSupport.h"
 #include "engine/script/classes/Script.h"
 #include "engine/script/classes/ShiftLink.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 
@@ -33,16 +34,15 @@ enum
 
 void putU16(eRplBuffer* b, unsigned int v)
 {
-    unsigned char t[2] = {(unsigned char)(v >> 8), (unsigned char)v};
+    unsigned char t[2];
+    putBE16(t, uint16_t(v));
     b->put(t, 2);
 }
 
 void putF(eRplBuffer* b, float f)
 {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    unsigned char t[4] = {(unsigned char)(u >> 24), (unsigned char)(u >> 16), (unsigned char)(u >> 8),
-                          (unsigned char)u};
+    unsigned char t[4];
+    putBEFloat(t, f);
     b->put(t, 4);
 }
 
@@ -75,8 +75,7 @@ void eRplBuffer::beginSave()
 void eRplBuffer::endSave()
 {
     frameSize = writePos;
-    data[0] = (unsigned char)(writePos >> 8);
-    data[1] = (unsigned char)writePos;
+    putBE16(data, uint16_t(writePos));
     writePos = -1;
 }
 
@@ -214,7 +213,7 @@ unsigned int eRplBufferPlayer::getB() { return *cursor++; }
 
 unsigned int eRplBufferPlayer::getS()
 {
-    unsigned int v = (unsigned(cursor[0]) << 8) | cursor[1];
+    unsigned int v = getBE16(cursor);
     cursor += 2;
     return v;
 }
@@ -223,10 +222,8 @@ unsigned int eRplBufferPlayer::getX() { return getS(); }
 
 float eRplBufferPlayer::getF()
 {
-    uint32_t u = (uint32_t(cursor[0]) << 24) | (uint32_t(cursor[1]) << 16) | (uint32_t(cursor[2]) << 8) | cursor[3];
+    const float f = getBEFloat(cursor);
     cursor += 4;
-    float f;
-    std::memcpy(&f, &u, 4);
     return f;
 }
 

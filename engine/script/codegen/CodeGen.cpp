@@ -20,6 +20,7 @@
 #include "engine/script/codegen/StatePath.h"
 #include "engine/script/classes/State.h"
 #include "engine/script/classes/When.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,15 +84,18 @@ void ConvertToCode::putX(int x)
 
 void ConvertToCode::putS(unsigned short s)
 {
-    putB((unsigned char)(s & 0xFF));
-    putB((unsigned char)(s >> 8));
+    unsigned char b[2];
+    putLE16(b, s);
+    putB(b[0]);
+    putB(b[1]);
 }
 
 void ConvertToCode::putI(int i)
 {
-    const unsigned u = unsigned(i);
-    for (int k = 0; k < 4; ++k)
-        putB((unsigned char)(u >> (8 * k)));
+    unsigned char b[4];
+    putLE32(b, uint32_t(i));
+    for (unsigned char c : b)
+        putB(c);
 }
 
 void ConvertToCode::putBx(unsigned char op, int x)

@@ -1,4 +1,5 @@
 #include "engine/script/vm/Opcodes.h"
+#include "platform/os/ByteOrder.h"
 
 const char* const _OpcodeDescription[256] = {
     "bad", "nop", "end", "shift0", "shift1", "shift2", "shift3", "i2f", "i2s", "i2b", "f2i", "t2w", "invoke",
@@ -128,7 +129,6 @@ int writeShiftParam(unsigned char* out, int v)
         return 1;
     }
     out[0] = 0x80;
-    out[1] = (unsigned char)(v & 0xFF);
-    out[2] = (unsigned char)((v >> 8) & 0xFF);
+    putLE16(out + 1, uint16_t(v));
     return 3;
 }

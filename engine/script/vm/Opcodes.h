@@ -12,6 +12,8 @@
 // Jump distances count from the byte behind the operand.
 #pragma once
 
+#include "platform/os/ByteOrder.h"
+
 #include <cstdint>
 
 enum Opcode : unsigned char
@@ -223,7 +225,7 @@ inline int readIndex(const unsigned char*& p)
 }
 inline uint32_t readImm32(const unsigned char*& p)
 {
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t v = getLE32(p);
     p += 4;
     return v;
 }
@@ -231,7 +233,7 @@ inline float readShiftParam(const unsigned char*& p)
 {
     if (p[0] == 0x80)
     {
-        int16_t v = int16_t(uint16_t(p[1] | (p[2] << 8)));
+        int16_t v = int16_t(getLE16(p + 1));
         p += 3;
         return float(v);
     }

@@ -981,8 +981,7 @@ void ePowerUpManagerMP::setNumFrags(int n)
         return;
     if (n < -32768 || n > 32767)
         return;
-    frags[0] = uint8_t((unsigned(n) >> 8) & 0xFF);
-    frags[1] = uint8_t(unsigned(n) & 0xFF);
+    putBE16(frags, uint16_t(n));
     if (!actor || theMPGame.findPlayer(actor) < 0)
         return;
     std::ostream& os = logStream();

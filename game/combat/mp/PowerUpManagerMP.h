@@ -31,6 +31,7 @@
 #include "engine/core/String.h"
 #include "game/powerup/PowerUpManager.h"
 #include "engine/script/actor/ReplicationClient.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstdint>
 
@@ -148,7 +149,7 @@ public:
     void setLastTouchSender(Actor* a);
     // Ignored in warm-up and outside the 16-bit range.
     void setNumFrags(int n);
-    int getFrags() const { return int16_t(uint16_t(frags[0]) << 8 | frags[1]); }
+    int getFrags() const { return int16_t(getBE16(frags)); }
     void updatePanelAndMaybeAutoSwitch(int slot);
     // The three public net data blocks, in their order: frags, the reserved
     // block, the counts.
