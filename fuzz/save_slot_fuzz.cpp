@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(image + n, 0, eSaveGame::TOTAL_SAVE_SIZE - n);
         load(*list, (long long)size);
         if (n >= size_t(eSaveGame::HEADER_SIZE))
-            writeBE32(image + eSaveGame::CHKSUM_AT,
-                      eSaveGame::computeChksum(image, readBE32(image + eSaveGame::SIZE_AT)));
+            putBE32(image + eSaveGame::CHKSUM_AT,
+                    eSaveGame::computeChksum(image, getBE32(image + eSaveGame::SIZE_AT)));
         load(*list, eSaveGame::TOTAL_SAVE_SIZE);
     });
     return 0;

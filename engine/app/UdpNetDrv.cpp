@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/net/udp.h"
+#include "platform/os/ByteOrder.h"
 #include "platform/os/os.h"
 
 #include <cerrno>
@@ -109,9 +110,7 @@ public:
             const int n = udpRecv(sock, from, buffer, sizeof buffer);
             if (n >= HEADER + 8 && from == serverAddress && isOurs(n) && buffer[4] == KIND_WELCOME)
             {
-                uint64_t serverUS = 0;
-                for (int i = 0; i < 8; ++i)
-                    serverUS = (serverUS << 8) | buffer[HEADER + i];
+                const uint64_t serverUS = getBE64(buffer + HEADER);
                 offsetUS = int64_t(udpClockUS() - serverUS);
                 serverPeer.address = serverAddress;
                 serverPeer.netID = SERVER_ID;
@@ -210,11 +209,7 @@ public:
         unsigned char out[DATA_HEADER + MAX_PAYLOAD];
         std::memcpy(out, kMagic, 4);
         out[4] = KIND_DATA;
-        const uint32_t f = uint32_t(frame);
-        out[5] = (unsigned char)(f >> 24);
-        out[6] = (unsigned char)(f >> 16);
-        out[7] = (unsigned char)(f >> 8);
-        out[8] = (unsigned char)f;
+        putBE32(out + 5, uint32_t(frame));
         std::memcpy(out + DATA_HEADER, data, size_t(size));
         udpSend(sock, *to, out, DATA_HEADER + size);
     }
@@ -246,7 +241,7 @@ public:
             const int size = n - DATA_HEADER;
             if (size > capacity)
                 continue;
-            frame = int(uint32_t(buffer[5]) << 24 | uint32_t(buffer[6]) << 16 | uint32_t(buffer[7]) << 8 | buffer[8]);
+            frame = int(getBE32(buffer + 5));
             netID = id;
             std::memcpy(data, buffer + DATA_HEADER, size_t(size));
             return size;
@@ -264,9 +259,7 @@ private:
         int n = HEADER;
         if (kind == KIND_WELCOME)
         {
-            const uint64_t now = udpClockUS();
-            for (int i = 0; i < 8; ++i)
-                out[HEADER + i] = (unsigned char)(now >> (56 - 8 * i));
+            putBE64(out + HEADER, udpClockUS());
             n += 8;
         }
         udpSend(sock, to, out, n);

@@ -8,6 +8,7 @@
 #include "game/shell/SaveGame.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/ImageLoad.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 
@@ -71,12 +72,12 @@ void eMissionManager::writeMissions(const MissionData (&in)[NUM_MISSIONS], unsig
     {
         unsigned char* p = out + RECORD_SIZE * k;
         const MissionData& m = in[k];
-        writeBE32(p, uint32_t(m.id));
-        writeBE32(p + 4, uint32_t(m.type));
+        putBE32(p, uint32_t(m.id));
+        putBE32(p + 4, uint32_t(m.type));
         p[8] = m.unlocked ? 1 : 0;
         p[9] = p[10] = p[11] = 0;
-        writeBE32(p + 12, uint32_t(m.result));
-        writeBEFloat(p + 16, m.reserved);
+        putBE32(p + 12, uint32_t(m.result));
+        putBEFloat(p + 16, m.reserved);
     }
 }
 
@@ -89,11 +90,11 @@ int eMissionManager::readMissions(const unsigned char* in, MissionData (&out)[NU
     {
         const unsigned char* p = in + RECORD_SIZE * k;
         MissionData m;
-        m.id = int(readBE32(p));
-        m.type = int(readBE32(p + 4));
+        m.id = int(getBE32(p));
+        m.type = int(getBE32(p + 4));
         m.unlocked = p[8] == 1;
-        m.result = int(readBE32(p + 12));
-        m.reserved = readBEFloat(p + 16);
+        m.result = int(getBE32(p + 12));
+        m.reserved = getBEFloat(p + 16);
         if (m.id != k || m.type < 0 || p[8] > 1)
         {
             if (!damaged)

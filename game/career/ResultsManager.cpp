@@ -8,6 +8,7 @@
 #include "game/career/ContestKinds.h"
 #include "game/shell/LevelList.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,10 +93,10 @@ void eResultsManager::writeRecords(const Record (&recs)[NUM_RECORDS], unsigned c
     {
         unsigned char* p = out + RECORD_SIZE * k;
         const Record& r = recs[k];
-        writeBEFloat(p, r.time);
-        writeBE32(p + 4, uint32_t(r.score));
-        writeBEFloat(p + 8, r.total);
-        writeBE32(p + 12, uint32_t(r.medal));
+        putBEFloat(p, r.time);
+        putBE32(p + 4, uint32_t(r.score));
+        putBEFloat(p + 8, r.total);
+        putBE32(p + 12, uint32_t(r.medal));
         p[16] = r.success ? 1 : 0;
         p[17] = p[18] = p[19] = 0;
     }
@@ -105,8 +106,8 @@ void eResultsManager::writeRivals(const RivalPair (&pairs)[NUM_RIVAL_PAIRS], uns
 {
     for (int k = 0; k < NUM_RIVAL_PAIRS; ++k)
     {
-        writeBE32(out + 8 * k, uint32_t(pairs[k].first));
-        writeBE32(out + 8 * k + 4, uint32_t(pairs[k].second));
+        putBE32(out + 8 * k, uint32_t(pairs[k].first));
+        putBE32(out + 8 * k + 4, uint32_t(pairs[k].second));
     }
 }
 
@@ -118,10 +119,10 @@ int eResultsManager::readRecords(const unsigned char* in, Record (&recs)[NUM_REC
     {
         const unsigned char* p = in + RECORD_SIZE * k;
         Record r;
-        r.time = readBEFloat(p);
-        r.score = int(readBE32(p + 4));
-        r.total = readBEFloat(p + 8);
-        r.medal = int(readBE32(p + 12));
+        r.time = getBEFloat(p);
+        r.score = int(getBE32(p + 4));
+        r.total = getBEFloat(p + 8);
+        r.medal = int(getBE32(p + 12));
         r.success = p[16] != 0;
         if (r.medal < 0 || r.medal > 3 || !std::isfinite(r.time) || !std::isfinite(r.total))
         {
@@ -153,7 +154,7 @@ int eResultsManager::readRivals(const unsigned char* in, RivalPair (&pairs)[NUM_
     eString first;
     for (int k = 0; k < NUM_RIVAL_PAIRS; ++k)
     {
-        const int a = int(readBE32(in + 8 * k)), b = int(readBE32(in + 8 * k + 4));
+        const int a = int(getBE32(in + 8 * k)), b = int(getBE32(in + 8 * k + 4));
         if (a < 0 || a >= NUM_RIVALS || b < 0 || b >= NUM_RIVALS)
         {
             if (!damaged)

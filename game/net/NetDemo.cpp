@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "platform/save/save.h"
 #include "engine/scene/Scene.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,19 +41,6 @@ float currentSceneTime()
     eApplication* app = eApplication::_Current;
     eScene* scene = app ? app->getScene() : nullptr;
     return scene ? scene->anim.getOuterTime() : 0.0f;
-}
-
-void putU32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-uint32_t getU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 } // namespace
 
@@ -113,17 +101,15 @@ int eNetDemoRecorder::recv(int& netID, int& frame, void* data, int capacity)
         unsigned char head[20];
         std::memcpy(head, clientFrame ? "dfrc" : "dfrm", 4);
         const float t = sceneTime ? sceneTime() : currentSceneTime();
-        uint32_t bits;
-        std::memcpy(&bits, &t, 4);
-        putU32(head + 4, bits);
-        putU32(head + 8, uint32_t(frame));
+        putBEFloat(head + 4, t);
+        putBE32(head + 8, uint32_t(frame));
         int at = 12;
         if (clientFrame)
         {
-            putU32(head + at, uint32_t(clientFrame()));
+            putBE32(head + at, uint32_t(clientFrame()));
             at += 4;
         }
-        putU32(head + at, uint32_t(n));
+        putBE32(head + at, uint32_t(n));
         writeBytes(head, at + 4);
         writeBytes(data, n);
     }
@@ -177,9 +163,9 @@ void eNetDemoRecorder::endFile()
             const int k = leftFrame >= 0 ? leftNotice : notices.next(f);
             unsigned char end[16];
             std::memcpy(end, "dlft", 4);
-            putU32(end + 4, uint32_t(f));
-            putU32(end + 8, uint32_t(k));
-            putU32(end + 12, uint32_t(leftFrame >= 0 ? leftWhy : NET_LEAVE_UNKNOWN));
+            putBE32(end + 4, uint32_t(f));
+            putBE32(end + 8, uint32_t(k));
+            putBE32(end + 12, uint32_t(leftFrame >= 0 ? leftWhy : NET_LEAVE_UNKNOWN));
             writeBytes(end, 16);
         }
         writeBytes("end!", 4);
@@ -234,9 +220,9 @@ void eNetDemoPlayer::readHeader()
         unsigned char b[12];
         readBytes(b, withCause ? 12 : 8);
         hasLeave = true;
-        leaveFrame = int(getU32(b));
-        leaveNotice = int(getU32(b + 4));
-        const uint32_t cause = withCause ? getU32(b + 8) : 0;
+        leaveFrame = int(getBE32(b));
+        leaveNotice = int(getBE32(b + 4));
+        const uint32_t cause = withCause ? getBE32(b + 8) : 0;
         leaveWhy = cause == NET_LEAVE_BYE || cause == NET_LEAVE_SILENCE ? eNetLeave(cause) : NET_LEAVE_UNKNOWN;
         readBytes(magic, 4);
         if (std::memcmp(magic, "end!", 4) != 0)
@@ -248,11 +234,10 @@ void eNetDemoPlayer::readHeader()
         frameReady = true;
         unsigned char b[12];
         readBytes(b, withClientFrame ? 12 : 8);
-        const uint32_t bits = getU32(b);
-        std::memcpy(&nextTime, &bits, 4);
-        nextFrame = int(getU32(b + 4));
+        nextTime = getBEFloat(b);
+        nextFrame = int(getBE32(b + 4));
         nextHasClientFrame = withClientFrame;
-        nextClientFrame = withClientFrame ? int(getU32(b + 8)) : 0;
+        nextClientFrame = withClientFrame ? int(getBE32(b + 8)) : 0;
     }
     else if (std::memcmp(magic, "end!", 4) == 0)
         frameReady = false;
@@ -267,7 +252,7 @@ int eNetDemoPlayer::recv(int& netID, int& frame, void* data, int capacity)
     frame = nextFrame;
     unsigned char b[4];
     readBytes(b, 4);
-    const int n = int(getU32(b));
+    const int n = int(getBE32(b));
     // The length is checked before a byte of the record is read.
     if (n < 0 || n > capacity)
         errorf("bad demo record length %i", n);

@@ -20,6 +20,7 @@
 #include "engine/script/actor/Actor.h"
 #include "engine/script/actor/ReplicationClient.h"
 #include "engine/script/actor/Replicator.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -414,8 +415,7 @@ void eNetMgr::sendPacketToClient(eClInfo& client, int slot, eFrameInfo* frame, c
         }
     }
     hdr |= uint16_t(count & 0x3FF);
-    hdrAt[0] = uint8_t(hdr >> 8);
-    hdrAt[1] = uint8_t(hdr);
+    putBE16(hdrAt, hdr);
     _netDrv->send(client.netID, _frameID, buf, w.length());
     rplFramesSent += k;
     bytesSent += w.length();

@@ -10,6 +10,8 @@
 // the packets are built in buffers sized for their worst case.
 #pragma once
 
+#include "platform/os/ByteOrder.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -44,7 +46,7 @@ struct eWireReader
     {
         if (!need(2))
             return 0;
-        const uint16_t v = uint16_t(p[0] << 8 | p[1]);
+        const uint16_t v = getBE16(p);
         p += 2;
         return v;
     }
@@ -52,7 +54,7 @@ struct eWireReader
     {
         if (!need(2))
             return 0;
-        const uint16_t v = uint16_t(p[1] << 8 | p[0]);
+        const uint16_t v = getLE16(p);
         p += 2;
         return v;
     }
@@ -60,7 +62,7 @@ struct eWireReader
     {
         if (!need(4))
             return 0;
-        const uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+        const uint32_t v = getBE32(p);
         p += 4;
         return v;
     }
@@ -68,14 +70,18 @@ struct eWireReader
     int16_t s16() { return int16_t(u16()); }
     uint64_t u64()
     {
-        const uint64_t hi = u32();
-        return hi << 32 | u32();
+        if (!need(8))
+            return 0;
+        const uint64_t v = getBE64(p);
+        p += 8;
+        return v;
     }
     float f32()
     {
-        const uint32_t bits = u32();
-        float f;
-        std::memcpy(&f, &bits, 4);
+        if (!need(4))
+            return 0.0f;
+        const float f = getBEFloat(p);
+        p += 4;
         return f;
     }
     bool bytes(void* out, int n)
@@ -113,36 +119,30 @@ struct eWireWriter
     void u8(uint8_t v) { *p++ = v; }
     void u16(uint16_t v)
     {
-        p[0] = uint8_t(v >> 8);
-        p[1] = uint8_t(v);
+        putBE16(p, v);
         p += 2;
     }
     void u16le(uint16_t v)
     {
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
+        putLE16(p, v);
         p += 2;
     }
     void u32(uint32_t v)
     {
-        p[0] = uint8_t(v >> 24);
-        p[1] = uint8_t(v >> 16);
-        p[2] = uint8_t(v >> 8);
-        p[3] = uint8_t(v);
+        putBE32(p, v);
         p += 4;
     }
     void s32(int32_t v) { u32(uint32_t(v)); }
     void s16(int16_t v) { u16(uint16_t(v)); }
     void u64(uint64_t v)
     {
-        u32(uint32_t(v >> 32));
-        u32(uint32_t(v));
+        putBE64(p, v);
+        p += 8;
     }
     void f32(float f)
     {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        u32(bits);
+        putBEFloat(p, f);
+        p += 4;
     }
     void bytes(const void* src, int n)
     {

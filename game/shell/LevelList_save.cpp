@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 
@@ -254,8 +255,8 @@ bool eLevelList::checkSaveData(const eSaveGame& image, const eArray<eRef<eLevelD
         why.printf("no room for the counts (%lli bytes of data)", end - begin);
         return false;
     }
-    const int levels = int(readBE32(b + begin));
-    const int kinds = int(readBE32(b + begin + kHeadBytes));
+    const int levels = int(getBE32(b + begin));
+    const int kinds = int(getBE32(b + begin + kHeadBytes));
     if (levels < 0)
     {
         why.printf("negative level count (%i)", levels);
@@ -279,14 +280,14 @@ bool eLevelList::checkSaveData(const eSaveGame& image, const eArray<eRef<eLevelD
     const int read = levels < list.count ? levels : list.count;
     for (int i = 0; i < levels; ++i, at += levelRecordBytes(kinds))
     {
-        const unsigned int cells = readBE16(b + at + 2 + 4 * kinds + 4);
+        const unsigned int cells = getBE16(b + at + 2 + 4 * kinds + 4);
         if (i < read && cells > eSaveDataStore::MAX_CELLS && cells != eSaveDataStore::ANY_LAYOUT)
         {
             why.printf("%s: too many/too few persistentCells: %u.", list[i]->_name.c_str(), cells);
             return false;
         }
     }
-    const unsigned int globalCells = readBE16(b + at + 4);
+    const unsigned int globalCells = getBE16(b + at + 4);
     if (globalCells > eSaveDataStore::MAX_CELLS && globalCells != eSaveDataStore::ANY_LAYOUT)
     {
         why.printf("<globalStore>: too many/too few persistentCells: %u.", globalCells);

@@ -322,7 +322,7 @@ eStringW eMemoryCardWII::getSlotProfileName(int i)
     int n = 0;
     for (; n < eSaveGame::PROFILE_NAME_LENGTH; ++n)
     {
-        units[n] = char16_t(readBE16(header + eSaveGame::PROFILE_NAME_AT + 2 * n));
+        units[n] = char16_t(getBE16(header + eSaveGame::PROFILE_NAME_AT + 2 * n));
         if (!units[n])
             break;
     }
@@ -352,7 +352,7 @@ eSaveGame::GameProgress eMemoryCardWII::getSlotProgress(int i)
         return progress;
     for (int k = 0; k < eSaveGame::NUM_PROGRESS_FIELDS; ++k)
     {
-        const uint32_t u = readBE32(header + eSaveGame::PROGRESS_AT + 4 * k);
+        const uint32_t u = getBE32(header + eSaveGame::PROGRESS_AT + 4 * k);
         float v;
         std::memcpy(&v, &u, sizeof v);
         const bool valid = std::isfinite(v) && v <= eSaveGame::kProgressLimit && v >= -eSaveGame::kProgressLimit;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,7 +133,7 @@ const unsigned char* nameAt(const unsigned char* dir, bool split, int i)
 
 unsigned int sizeAt(const unsigned char* dir, bool split, int i)
 {
-    return readBE32(split ? dir + ePersistentBuffers::MAX_ENTRIES * ePersistentBuffers::NAME_SIZE + 4 * i
+    return getBE32(split ? dir + ePersistentBuffers::MAX_ENTRIES * ePersistentBuffers::NAME_SIZE + 4 * i
                           : dir + i * kEntryBytes + ePersistentBuffers::NAME_SIZE);
 }
 
@@ -201,7 +202,7 @@ void ePersistentBuffers::serialize(eSaveGame& image)
         for (int i = 0; i < MAX_ENTRIES; ++i)
         {
             std::memcpy(dir + i * kEntryBytes, entries[i].name, NAME_SIZE);
-            writeBE32(dir + i * kEntryBytes + NAME_SIZE, entries[i].size);
+            putBE32(dir + i * kEntryBytes + NAME_SIZE, entries[i].size);
         }
     image.swap(dir, kDirBytes);
     image.swap(data, DATA_SIZE);
@@ -268,5 +269,5 @@ void ePersistentBuffers::warnDamagedNames() const
 
 bool ePersistentBuffers::checkLoaded(const unsigned char* bytes, eString& why)
 {
-    return layoutOf(bytes, int(readBE32(bytes + kDirBytes + DATA_SIZE)), why) != 0;
+    return layoutOf(bytes, int(getBE32(bytes + kDirBytes + DATA_SIZE)), why) != 0;
 }

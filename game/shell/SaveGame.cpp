@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/shell/MemoryCard.h"
 #include "engine/render/Bitmap.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,9 +56,9 @@ bool headerValuesValid(const unsigned char* img, eString& text)
     bool ended = false;
     for (int i = 0; i < eSaveGame::PROFILE_NAME_LENGTH; ++i)
     {
-        const unsigned u = readBE16(name + 2 * i);
-        const unsigned next = i + 1 < eSaveGame::PROFILE_NAME_LENGTH ? readBE16(name + 2 * i + 2) : 0;
-        const unsigned prev = i > 0 ? readBE16(name + 2 * i - 2) : 0;
+        const unsigned u = getBE16(name + 2 * i);
+        const unsigned next = i + 1 < eSaveGame::PROFILE_NAME_LENGTH ? getBE16(name + 2 * i + 2) : 0;
+        const unsigned prev = i > 0 ? getBE16(name + 2 * i - 2) : 0;
         const char* fault = nullptr;
         if (ended && u != 0)
             fault = "a unit after the name's end";
@@ -77,7 +78,7 @@ bool headerValuesValid(const unsigned char* img, eString& text)
     const float limit = eSaveGame::kProgressLimit;
     for (int i = 0; i < eSaveGame::NUM_PROGRESS_FIELDS; ++i)
     {
-        const unsigned int u = readBE32(img + eSaveGame::PROGRESS_AT + 4 * i);
+        const unsigned int u = getBE32(img + eSaveGame::PROGRESS_AT + 4 * i);
         float v;
         std::memcpy(&v, &u, 4);
         if (!std::isfinite(v) || v > limit || v < -limit)
@@ -148,19 +149,20 @@ void eSaveGame::swapU8(unsigned char& v)
 
 void eSaveGame::swapU16(unsigned short& v)
 {
-    unsigned char b[2] = {(unsigned char)(v >> 8), (unsigned char)v};
+    unsigned char b[2];
+    putBE16(b, v);
     swap(b, 2);
     if (loading && ok)
-        v = readBE16(b);
+        v = getBE16(b);
 }
 
 void eSaveGame::swapU32(unsigned int& v)
 {
     unsigned char b[4];
-    writeBE32(b, v);
+    putBE32(b, v);
     swap(b, 4);
     if (loading && ok)
-        v = readBE32(b);
+        v = getBE32(b);
 }
 
 void eSaveGame::swapI32(int& v)
@@ -194,14 +196,14 @@ void eSaveGame::endSave()
     while (pos & 3)
         swap(&zero, 1);
     std::memcpy(image + MAGIC_AT, kMagic, sizeof kMagic);
-    writeBE32(image + SIZE_AT, (unsigned int)pos);
-    writeBE32(image + CHKSUM_AT, computeChksum((unsigned int)pos));
+    putBE32(image + SIZE_AT, (unsigned int)pos);
+    putBE32(image + CHKSUM_AT, computeChksum((unsigned int)pos));
 }
 
 bool eSaveGame::checkImage(const unsigned char* img, long long fileSize, eString* why)
 {
     eString text;
-    const unsigned int headSize = readBE32(img + SIZE_AT);
+    const unsigned int headSize = getBE32(img + SIZE_AT);
     if (std::memcmp(img + MAGIC_AT, kMagic, sizeof kMagic) != 0)
         text.printf("WARNING: invalid savegame: bad magic <%s>.\n", printableMagic(img + MAGIC_AT).c_str());
     else if (fileSize & 3)
@@ -216,7 +218,7 @@ bool eSaveGame::checkImage(const unsigned char* img, long long fileSize, eString
         text.printf("WARNING: invalid savegame: head.size=%u is not a multiple of 4.\n", headSize);
     else
     {
-        const unsigned int stored = readBE32(img + CHKSUM_AT);
+        const unsigned int stored = getBE32(img + CHKSUM_AT);
         const unsigned int actual = computeChksum(img, headSize);
         if (stored != actual)
             text.printf("WARNING: invalid savegame: wrong checksum (head.chksum=0x%08X, chksum of data=0x%08X).\n",
@@ -240,7 +242,7 @@ bool eSaveGame::beginLoad(long long fileSize)
         return false;
     }
     pos = HEADER_SIZE;
-    size = int(readBE32(image + SIZE_AT));
+    size = int(getBE32(image + SIZE_AT));
     loading = true;
     return true;
 }
@@ -268,7 +270,7 @@ unsigned int eSaveGame::computeChksum(const unsigned char* img, unsigned int sz)
     unsigned int sum = 0;
     const long long n = ((long long)sz - HEADER_SIZE) / 4;
     for (long long i = 0; i < n; ++i)
-        sum += readBE32(img + HEADER_SIZE + 4 * i);
+        sum += getBE32(img + HEADER_SIZE + 4 * i);
     return sum;
 }
 
@@ -297,8 +299,7 @@ void eSaveGame::setProfileName(const char16_t* name)
         if (u < 0x20 || (high && (i + 1 >= n || name[i + 1] < 0xDC00 || name[i + 1] >= 0xE000)) ||
             (low && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] >= 0xDC00)))
             u = 0xFFFD;
-        p[2 * i] = (unsigned char)(u >> 8);
-        p[2 * i + 1] = (unsigned char)u;
+        putBE16(p + 2 * i, u);
     }
 }
 
@@ -308,7 +309,7 @@ eStringW eSaveGame::getProfileName() const
     int n = 0;
     for (; n < PROFILE_NAME_LENGTH; ++n)
     {
-        units[n] = char16_t(readBE16(image + PROFILE_NAME_AT + 2 * n));
+        units[n] = char16_t(getBE16(image + PROFILE_NAME_AT + 2 * n));
         if (!units[n])
             break;
     }
@@ -333,7 +334,7 @@ void eSaveGame::setProgress(const GameProgress& progress)
         }
         unsigned int u;
         std::memcpy(&u, &v, 4);
-        writeBE32(image + PROGRESS_AT + 4 * i, u);
+        putBE32(image + PROGRESS_AT + 4 * i, u);
     }
 }
 
@@ -342,7 +343,7 @@ eSaveGame::GameProgress eSaveGame::getProgress() const
     GameProgress progress;
     for (int i = 0; i < NUM_PROGRESS_FIELDS; ++i)
     {
-        const unsigned int u = readBE32(image + PROGRESS_AT + 4 * i);
+        const unsigned int u = getBE32(image + PROGRESS_AT + 4 * i);
         std::memcpy(&progress.values[i], &u, 4);
     }
     return progress;

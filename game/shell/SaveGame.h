@@ -121,33 +121,3 @@ private:
 
 extern eSaveGame theSaveGame;
 
-// Big-endian fields in a byte buffer.
-inline unsigned int readBE32(const unsigned char* p)
-{
-    return (unsigned int)p[0] << 24 | (unsigned int)p[1] << 16 | (unsigned int)p[2] << 8 | p[3];
-}
-inline void writeBE32(unsigned char* p, unsigned int v)
-{
-    p[0] = (unsigned char)(v >> 24);
-    p[1] = (unsigned char)(v >> 16);
-    p[2] = (unsigned char)(v >> 8);
-    p[3] = (unsigned char)v;
-}
-// A float through its bit pattern, big-endian.
-inline float readBEFloat(const unsigned char* p)
-{
-    const unsigned int u = readBE32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-inline void writeBEFloat(unsigned char* p, float f)
-{
-    unsigned int u;
-    std::memcpy(&u, &f, 4);
-    writeBE32(p, u);
-}
-inline unsigned short readBE16(const unsigned char* p)
-{
-    return (unsigned short)(p[0] << 8 | p[1]);
-}

@@ -14,6 +14,7 @@
 #include "engine/ui/UIAsset.h"
 #include "engine/ui/UIEffect.h"
 #include "engine/ui/UITextArea.h"
+#include "platform/os/ByteOrder.h"
 
 #include <algorithm>
 #include <memory>
@@ -128,10 +129,10 @@ TEST_F(Missions, ADamagedRecordLoadsAsItsDefault)
     }
     unsigned char bytes[eMissionManager::BUFFER_SIZE];
     eMissionManager::writeMissions(table, bytes);
-    writeBE32(bytes + 20 * 2, 5);           // another mission's id
-    writeBE32(bytes + 20 * 6 + 4, ~0u);     // type -1
+    putBE32(bytes + 20 * 2, 5);           // another mission's id
+    putBE32(bytes + 20 * 6 + 4, ~0u);     // type -1
     bytes[20 * 9 + 8] = 2;                  // neither locked nor unlocked
-    writeBE32(bytes + 20 * 17, 0x80000000u); // a hostile id
+    putBE32(bytes + 20 * 17, 0x80000000u); // a hostile id
     theGame.setPersistentBuffer("missions", bytes, sizeof bytes);
 
     std::string out = outputOf([&] { missions->begin(nullptr, nullptr); });

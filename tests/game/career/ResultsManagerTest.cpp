@@ -7,6 +7,7 @@
 
 #include "game/career/ContestKinds.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <limits>
@@ -219,7 +220,7 @@ TEST_F(Results, ANewGameDrawsTheRivalsFromTheSharedGenerator)
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
     for (size_t i = 0; i < a.size(); i += 4)
-        EXPECT_LT(readBE32(a.data() + i), 40u) << i;
+        EXPECT_LT(getBE32(a.data() + i), 40u) << i;
     // A draw of exactly 1.0 stays inside the table.
     EXPECT_EQ(int(40.0f * 1.0f) % 40, 0);
 }
@@ -263,7 +264,7 @@ TEST_F(Results, ADamagedBufferReadsAsItsDefaults)
         EXPECT_TRUE(p.second >= 0 && p.second < 40);
     }
     // What was read is stored back whole.
-    EXPECT_LT(readBE32(buffer(eResultsManager::RIVALS_BUFFER, eResultsManager::RIVALS_SIZE).data() + 16), 40u);
+    EXPECT_LT(getBE32(buffer(eResultsManager::RIVALS_BUFFER, eResultsManager::RIVALS_SIZE).data() + 16), 40u);
 }
 
 TEST_F(Results, TheCareerStageUnlocksTrainingsAndEverything)

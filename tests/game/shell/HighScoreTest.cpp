@@ -6,6 +6,7 @@
 #include "game/shell/Autosaver.h"
 #include "game/shell/HOF.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cerrno>
 #include <vector>
@@ -106,15 +107,15 @@ TEST_F(HighScores, EachRecordWritesTheFileWithTheTableInIt)
     ASSERT_EQ(bytes.size(), size_t(eSaveGame::TOTAL_SAVE_SIZE));
     eString why;
     ASSERT_TRUE(eSaveGame::checkImage(bytes.data(), (long long)bytes.size(), &why)) << why.c_str();
-    EXPECT_EQ(readBE16(bytes.data() + eSaveGame::PROFILE_NAME_AT), 0); // an empty profile name
+    EXPECT_EQ(getBE16(bytes.data() + eSaveGame::PROFILE_NAME_AT), 0); // an empty profile name
     // Level 3, record 0: kind 0, 12.5, then the name, big-endian.
     const unsigned char* r = bytes.data() + eSaveGame::HEADER_SIZE + 3 * eHOF::LEVEL_SIZE;
-    EXPECT_EQ(readBE32(r), 0u);
-    EXPECT_EQ(readBE32(r + 4), 0x41480000u);
-    EXPECT_EQ(readBE16(r + 8), u'A');
-    EXPECT_EQ(readBE16(r + 8 + 19 * 2), u'T');
-    EXPECT_EQ(readBE16(r + 52 + 8), u'-'); // record 1 is empty
-    EXPECT_EQ(readBE32(r + 52), 3u);
+    EXPECT_EQ(getBE32(r), 0u);
+    EXPECT_EQ(getBE32(r + 4), 0x41480000u);
+    EXPECT_EQ(getBE16(r + 8), u'A');
+    EXPECT_EQ(getBE16(r + 8 + 19 * 2), u'T');
+    EXPECT_EQ(getBE16(r + 52 + 8), u'-'); // record 1 is empty
+    EXPECT_EQ(getBE32(r + 52), 3u);
     // The whole table reads back the same.
     eHOF copy;
     std::memcpy(theSaveGame.bytes(), bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 
 #include "engine/core/lang.h"
 #include "game/shell/SaveGame.h"
+#include "platform/os/ByteOrder.h"
 #include "support/DemoRun.h"
 
 #include <algorithm>
@@ -82,19 +83,19 @@ TEST(SaveData, LayoutAndGoldenBytes)
     EXPECT_EQ(save(*list), 18886);
     EXPECT_EQ(eLevelList::saveDataSize(3), 18886);
     const unsigned char* data = theSaveGame.bytes() + eSaveGame::HEADER_SIZE;
-    EXPECT_EQ(readBE32(data), 3u);                 // level count
-    EXPECT_EQ(readBE32(data + 4), 2u);             // last visited level
-    EXPECT_EQ(readBE32(data + 112), 5u);           // item kinds
-    EXPECT_EQ(readBE32(data + kFloat3), 0x40200000u);
+    EXPECT_EQ(getBE32(data), 3u);                 // level count
+    EXPECT_EQ(getBE32(data + 4), 2u);             // last visited level
+    EXPECT_EQ(getBE32(data + 112), 5u);           // item kinds
+    EXPECT_EQ(getBE32(data + kFloat3), 0x40200000u);
     // Level 2's record: open, finished, its counts, then its store.
     const unsigned char* level2 = data + kLevelRecords + 1052;
     EXPECT_EQ(level2[0], 1);
     EXPECT_EQ(level2[1], 1);
-    EXPECT_EQ(readBE32(level2 + 2 + 16), 9u);
+    EXPECT_EQ(getBE32(level2 + 2 + 16), 9u);
     const unsigned char* level3 = level2 + 1052;
-    EXPECT_EQ(readBE32(level3 + 22), 0x1234u);
-    EXPECT_EQ(readBE16(level3 + 26), 2);
-    EXPECT_EQ(readBE32(level3 + 28 + 4), 0xCAFEF00Du);
+    EXPECT_EQ(getBE32(level3 + 22), 0x1234u);
+    EXPECT_EQ(getBE16(level3 + 26), 2);
+    EXPECT_EQ(getBE32(level3 + 28 + 4), 0xCAFEF00Du);
     // The profile name goes into the header.
     EXPECT_EQ(theSaveGame.getProfileName().toString(), "Rider");
     // Sixteen levels fit the image, seventeen do not.
@@ -204,7 +205,7 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
         save(*list);
         unsigned char* p = theSaveGame.bytes() + eSaveGame::HEADER_SIZE + c.at;
         if (c.width == 4)
-            writeBE32(p, c.word);
+            putBE32(p, c.word);
         else if (c.width == 2)
         {
             p[0] = (unsigned char)(c.word >> 8);
@@ -212,8 +213,8 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
         }
         else
             std::memset(p, 0x41, c.at == lang + 20 ? 120 : 28); // every byte of a name or a value
-        writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
-                  theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+        putBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+                  theSaveGame.computeChksum(getBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
 
         eRef<eLevelList> target = levelList(3);
         target->setPersistentFloat(3, 9.0f);
@@ -232,9 +233,9 @@ TEST(SaveData, DataThatCannotBeRightIsRefusedBeforeAnythingChanges)
     // A longer data area than the counts give is refused too.
     eRef<eLevelList> list = levelList(3);
     save(*list);
-    writeBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT, readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT) + 4);
-    writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
-              theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+    putBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT, getBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT) + 4);
+    putBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+            theSaveGame.computeChksum(getBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
     int result = 1;
     bool ended = true;
     EXPECT_NE(load(*list, result, ended).find("where its counts give"), std::string::npos);
@@ -274,8 +275,8 @@ void writeGameBuffers(bool split)
         data += game[i].size;
     }
     dir[2048 + 8192 + 3] = 3; // the count, big-endian
-    writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
-              theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+    putBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+            theSaveGame.computeChksum(getBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
 }
 } // namespace
 
@@ -324,8 +325,8 @@ TEST(SaveData, DamagedBufferNamesAreNamedOnceAndKept)
     unsigned char* dir = theSaveGame.bytes() + eSaveGame::HEADER_SIZE + kBuffers;
     dir[8] = 0x01;                         // "eResults\x01anager"
     std::memcpy(dir + 32, "missions\0\0\0\0\0", 13); // a second "missions"
-    writeBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
-              theSaveGame.computeChksum(readBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
+    putBE32(theSaveGame.bytes() + eSaveGame::CHKSUM_AT,
+            theSaveGame.computeChksum(getBE32(theSaveGame.bytes() + eSaveGame::SIZE_AT)));
     const std::vector<unsigned char> stored(dir, dir + 10244);
     eRef<eLevelList> list = levelList(3);
     int result = 0;

@@ -5,6 +5,7 @@
 
 #include "game/shell/SaveGame.h"
 #include "engine/render/Bitmap.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cstring>
 
@@ -24,12 +25,12 @@ void writeImage(eSaveGame& image, int n)
 
 unsigned int headerWord(const eSaveGame& image, int at)
 {
-    return readBE32(image.bytes() + at);
+    return getBE32(image.bytes() + at);
 }
 
 void setHeaderWord(eSaveGame& image, int at, unsigned int v)
 {
-    writeBE32(image.bytes() + at, v);
+    putBE32(image.bytes() + at, v);
 }
 
 // Unit k of the header's profile name; progress value k as float bits.
@@ -72,7 +73,7 @@ TEST(SaveImage, WritingPadsTheDataAndSealsTheHeader)
     image.swapU16(h);
     image.endSave();
     EXPECT_EQ(headerWord(image, 120), 0x40200000u);
-    EXPECT_EQ(readBE16(image.bytes() + 124), 0x1234);
+    EXPECT_EQ(getBE16(image.bytes() + 124), 0x1234);
 
     // Writing past the data area is a programming error.
     image.beginSave();
