@@ -272,7 +272,10 @@ void eNaviWorld::buildMetaGraph()
                 const eNaviTri& t = m->_tris[i];
                 for (int k = 0; k < 3; ++k)
                 {
-                    const bool closed = t.at[k] == i || !m->testEdge(i, k, g);
+                    // A neighbour outside the mesh (a damaged or hostile
+                    // level's geometry) closes the edge like a border.
+                    const int nb = t.at[k];
+                    const bool closed = nb == i || nb < 0 || nb >= m->_numTris || !m->testEdge(i, k, g);
                     node.adj[k] = uint16_t(m->_firstNode + (closed ? i : t.at[k]));
                 }
                 node.cost = t.surfaceType == NAVI_SURFACE_FAT ? 10 : 1;

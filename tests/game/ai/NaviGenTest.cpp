@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 #include <string>
@@ -939,4 +942,40 @@ TEST_F(NaviGenTest, PortalCleanUpKeepsTheShortestPerEdgeAndNoneFromSlopes)
                        std::to_string(int(p._toPt.x)));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"0/0:50", "0/1:70", "1/1:10"}));
+}
+
+// Geometry a fuzzer found (107 triangles over four sources and a jump
+// point, read as the navigation-generation fuzz target reads its input):
+// a triangle's neighbour falls outside its mesh, and the next-hop tables
+// read it as a triangle of the mesh. The edge is closed like a border, and
+// generation ends in meshes or one of its fatal texts.
+TEST_F(NaviGenTest, ANeighbourOutsideItsMeshClosesTheEdge)
+{
+    std::ifstream in(sourceDir() + "/tests/game/ai/data/navi_gen_foreign_neighbour.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 2050u);
+    const size_t kTriBytes = 19;
+    const size_t tris = bytes.size() / kTriBytes, part = tris / 4;
+    auto at = [&](size_t i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + i, 2);
+        return float(v) * 8.0f;
+    };
+    for (size_t s = 0; s < 4; ++s)
+    {
+        const size_t first = s * part, n = s < 3 ? part : tris - 3 * part;
+        Corners c;
+        for (size_t t = first; t < first + n; ++t)
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const size_t p = t * kTriBytes + k * 6;
+                c.emplace_back(at(p), at(p + 2), at(p + 4));
+            }
+        const std::string name = "naviMeshFuzz" + std::to_string(s);
+        source(name.c_str(), c, uint8_t(bytes[first * kTriBytes + kTriBytes - 1]));
+    }
+    place("JumpPoint1", ePoint3(at(0), at(2), 0.0f));
+    place("JumpPoint1.Target", ePoint3(at(6), at(8), 0.0f));
+    const std::string out = generate();
+    EXPECT_TRUE(theNaviWorld._meshes.count > 0 || !lastFatal.empty()) << out;
 }
