@@ -34,12 +34,6 @@ float swayFrequency()
     return f;
 }
 
-float rowLength(const eMatrix4& m, int row)
-{
-    const float* r = &m.m[4 * row];
-    return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
-}
-
 void loadPosMtx(const eMatrix4& a, uint32_t id)
 {
     gfxMtx34 out;
@@ -280,7 +274,7 @@ void eMultiTransform::recomputeSphBound()
     spheres.grow(instanceCount);
     // A grass field holds thousands of instances: each one's elements are
     // read as toMatrix4() gives them, and the sums keep the order that
-    // rowLength() and xform43() use (the fourth column's zero included), so
+    // a row's length and xform43() use (the fourth column's zero included), so
     // every bound is the same float.
     const ePoint3 centre = instanceSphere.centre;
     for (int i = 0; i < instanceCount; ++i)

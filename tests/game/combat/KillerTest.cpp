@@ -361,7 +361,7 @@ TEST(GenericIsectAction, RingsTheLampsAround)
             a->activeStates[0] = r.script;
             a->activeStateCount = 1;
             place(a.get(), r.at);
-            a->setNoCollisionFlags(r.collide ? 0 : eNode::NO_COLLIDE);
+            a->setNoCollisionFlags(r.collide ? 0u : unsigned(eNode::NO_COLLIDE));
             a->setEnable(r.enabled);
             lamps.push_back(a);
         }

@@ -519,7 +519,9 @@ TEST(WaterBullet, SphereContacts)
         EXPECT_EQ(eventsNamed({"anyContact", "finished", "actorContact"}),
                   (std::vector<std::string>{"anyContact", r.end}));
         if (destroyed)
+        {
             EXPECT_EQ(destroyed->count, r.destroyed);
+        }
     }
 }
 

@@ -128,7 +128,9 @@ TEST(ValidateEverything, StaticSubtreesStopUpdatingAndLiveOnesKeepIt)
     for (const Case& c : cases)
     {
         if (eNode* n = find(scene.get(), c.name))
+        {
             EXPECT_EQ(updatable(n), c.live) << c.name;
+        }
     }
     // The static meshes have collision boxes too.
     EXPECT_NE(find(scene.get(), "still_geo")->getALBox(), nullptr);

@@ -253,7 +253,9 @@ TEST(NativeMembers, FilingAgainAnswersTheFirstEntry)
     {
         EXPECT_EQ(declare(names[i]), first[i]) << names[i];
         if (i > 0)
+        {
             EXPECT_NE(first[i], first[i - 1]);
+        }
     }
     EXPECT_EQ(g_nativeMembers.fncts.length(), length);
 
