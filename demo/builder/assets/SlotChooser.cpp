@@ -72,7 +72,7 @@ eUIAsset* slotChooserLayout()
     for (int n = 0; n < 5; ++n)
     {
         const std::string name = "slot" + std::to_string(n) + ".text";
-        row->addCell(text(name.c_str(), ePoint2(standX(n) - 50.0f, 384.0f), ePoint2(100.0f, 20.0f), 0.4f));
+        row->addCell(text(name.c_str(), ePoint2(standX(n) - 50.0f, 384.0f), ePoint2(100.0f, 20.0f), 0.45f));
         const std::string erase = "erase" + std::to_string(n);
         eUIButton* e = button(erase.c_str(), erase.c_str(), "slot_erase", "ui/slots/erase.tga",
                               ePoint2(standX(n) - 40.0f, 120.0f), ePoint2(80.0f, 22.0f));
