@@ -1,0 +1,243 @@
+// The road a new player takes, played through the game on the demo disc
+// with input scripts built below (the pointer from -1 to 1, x right and y
+// down; the game shows 60 frames a second). The first run starts a new
+// game, names and dresses the rider, rides the show jumping with a missed take-off to
+// its result, reads the results on the hub, grooms a spot in the yard from
+// the hub's stable door, comes back with one press and quits through the
+// HOME menu. The second run, over the same save folder, finds what the
+// first one kept: the rider in her dress on her stand under her name, the medal on the
+// hub, the groomed horse in the yard, and a meadow whose own values the
+// yard's did not touch.
+#include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const char* const kRoadStart = "scripts/demo/frontend.def";
+
+// Where each step of `steps` stands in `log`, in order; "" or the first
+// step missing.
+std::string missingStep(const std::string& log, const std::vector<const char*>& steps)
+{
+    size_t at = 0;
+    for (const char* step : steps)
+    {
+        at = log.find(step, at);
+        if (at == std::string::npos)
+            return step;
+    }
+    return "";
+}
+
+struct RoadPads
+{
+    std::vector<std::pair<int, std::string>> lines;
+    void add(int frame, const std::string& what) { lines.emplace_back(frame, what); }
+    void pointer(int frame, float x, float y)
+    {
+        char line[48];
+        std::snprintf(line, sizeof line, "pointer %.4f %.4f", double(x), double(y));
+        add(frame, line);
+    }
+    // The grooming screen's layout is 597 x 448 units over the picture.
+    void layoutPointer(int frame, float ux, float uy) { pointer(frame, 2.0f * ux / 597.33f - 1.0f, 2.0f * uy / 448.0f - 1.0f); }
+    void click(int frame, float x, float y)
+    {
+        pointer(frame, x, y);
+        add(frame + 5, "press A");
+        add(frame + 7, "release A");
+    }
+    void press(int frame, const char* button, int held = 2)
+    {
+        add(frame, std::string("press ") + button);
+        add(frame + held, std::string("release ") + button);
+    }
+    std::string text() const
+    {
+        std::vector<std::pair<int, std::string>> sorted = lines;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string out;
+        for (const auto& l : sorted)
+            out += std::to_string(l.first) + " 0 " + l.second + "\n";
+        return out;
+    }
+};
+
+// A leaves the title, "New game" opens the stands, the first stand's "New
+// game" makes a rider there; "Next" opens the name keyboard, where "Rosa"
+// is typed and Return takes her to her customisation menu; "Random"
+// dresses her and OK saves her into the first slot and opens the hub. The
+// pointer chooses the first event's show jumping. On the course Up
+// starts the canter; no take-off is asked at the first obstacle, which is a
+// refusal, and the horse is put back before it; Up rides on, and A every
+// few frames takes off at each obstacle as the horse reaches it. Back on
+// the hub C on the Nunchuk opens the results, whose OK closes them. Button
+// 2, held for over half a second, opens the stable door once; in the yard
+// "brush" opens the brushes and the brush is dragged round above the horse
+// onto its second spot. Button 2 leads back to the hub, where HOME, down
+// twice and A quit the game.
+std::string firstRun()
+{
+    RoadPads p;
+    p.press(60, "A");
+    p.click(150, -0.828f, -0.542f);
+    p.click(270, -0.003f, 0.8875f);
+    p.click(330, 0.4375f, 0.55f);
+    p.add(360, "text Rosa\\n");
+    p.click(565, -0.461f, -0.848f);
+    p.click(605, -0.7825f, 0.848f);
+    p.click(780, -0.69f, -0.317f);
+    p.press(920, "UP");
+    p.press(1370, "UP");
+    for (int f = 1380; f < 3570; f += 6)
+        p.press(f, "A");
+    p.add(3850, "nunchuk on");
+    p.press(3870, "C");
+    p.click(4370, 0.709f, 0.625f);
+    p.press(4810, "2", 35);
+    p.add(4846, "pointer off");
+    p.layoutPointer(4960, 78.0f, 385.0f);
+    p.press(4963, "A");
+    const float brush[2] = {571.0f, 186.5f}, spot[2] = {267.8f, 241.2f};
+    const float path[4][2] = {{brush[0], brush[1]}, {brush[0], 90.0f}, {spot[0], 90.0f}, {spot[0], spot[1]}};
+    const int steps[3] = {6, 12, 6};
+    int f = 4980;
+    p.layoutPointer(f, brush[0], brush[1]);
+    p.add(f + 3, "press A");
+    f += 4;
+    for (int leg = 0; leg < 3; ++leg)
+        for (int i = 1; i <= steps[leg]; ++i)
+        {
+            const float t = float(i) / float(steps[leg]);
+            p.layoutPointer(++f, path[leg][0] + (path[leg + 1][0] - path[leg][0]) * t,
+                            path[leg][1] + (path[leg + 1][1] - path[leg][1]) * t);
+        }
+    p.add(f + 3, "release A");
+    p.add(f + 10, "pointer off");
+    p.press(5130, "2", 20);
+    p.press(5310, "HOME", 1);
+    p.press(5320, "DOWN", 1);
+    p.press(5325, "DOWN", 1);
+    p.press(5330, "A", 1);
+    return p.text();
+}
+
+// A leaves the title and "New game" opens the stands, where the first one
+// shows the rider the first run made; its "Load" loads her game into the
+// hub. Button 2 opens the stable door and, in the yard, leads back; Z on
+// the Nunchuk leads to the meadow, where PLUS opens the backpack.
+std::string secondRun()
+{
+    RoadPads p;
+    p.press(60, "A");
+    p.click(150, -0.828f, -0.542f);
+    p.click(330, -0.003f, 0.8875f);
+    p.add(345, "pointer off");
+    p.press(600, "2", 35);
+    p.press(820, "2", 20);
+    p.add(900, "nunchuk on");
+    p.press(1000, "Z", 10);
+    p.press(1250, "PLUS");
+    return p.text();
+}
+} // namespace
+
+// The references of the first run:
+//   road_rider_frame.png (frame 300): "Who rides?" over the gallery, "A
+//     girl", "A boy" and "Next";
+//   road_dress_frame.png (frame 600): the rider dressed at random, "Body",
+//     "Gear", "Random" at the top and OK below;
+//   road_hub_frame.png (frame 750): the hub on "Spring Meeting", the three
+//     disciplines with empty rings, the results sign, the mission board,
+//     the meadow sign and the ticker;
+//   road_refusal_frame.png (frame 1240): the horse standing before the
+//     first obstacle under "A refusal: 4 faults...", the stopwatch and
+//     "2nd" at the right;
+//   road_board_frame.png (frame 3690): the scoreboard under "A silver
+//     medal.": the time 00:44.13, faults 4, the grade B+, the skill and the
+//     jacket won;
+//   road_results_frame.png (frame 4360): the results table, its title
+//     "Results" inside its tab, the silver medal's row and the OK button;
+//   road_groomed_frame.png (frame 5090): the yard with the second spot
+//     wiped (its ring gone, a streak of clean coat), the brushing meter's
+//     heart grown;
+//   road_home_frame.png (frame 5322): the HOME menu over the hub, "Quit to
+//     the system menu" chosen.
+// And of the second run:
+//   road_stand_frame.png (frame 300): the first stand's rider in the dress
+//     the first run gave her, "Rosa" under the stand, "Load";
+//   road_medal_frame.png (frame 560): the hub, a silver medal beside "Show
+//     jumping";
+//   road_yard_frame.png (frame 780): the yard's horse with the first run's
+//     brushing in its meter;
+//   road_meadow_frame.png (frame 1300): the meadow's backpack under its
+//     tutorial panel, shown the first time though the yard was groomed.
+TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
+{
+    const std::string saves = makeTempDir("roadsaves");
+    const std::string texts = textBoundsPath("roadFirst");
+    DemoRun first;
+    ASSERT_EQ(runDemo("demoroad", kRoadStart, 5490, {300, 600, 750, 1240, 3690, 4360, 5090, 5322}, "-savedir='" + saves + "' -textbounds='" + texts + "' " +
+                                                           demoPadsOption("demoroadpads", firstRun()),
+                      first),
+              "");
+    const std::string log = first.log();
+    EXPECT_EQ(missingStep(log, {"front end: new game in slot 0\n",
+                                "eUINameEntry: the name is 'Rosa'\n", "new rider: menu random\n",
+                                "new rider: saved in slot 0\n", "Loading level 'levels/hub'", "hub: contest J1\n",
+                                "Loading level 'levels/jumping'", "jumping: refusal 1\n",
+                                "jumping: back on the course\n", "right jumps 8.000000", "jumping: saved\n",
+                                "jumping: finished in ", "Loading level 'levels/hub'", "hub: results\n",
+                                "hub: results closed\n", "hub: stable door\n", "Loading level 'levels\\grooming'",
+                                "grooming: spot 2 wiped, brushing need 55\n", "grooming: back to the hub\n",
+                                "grooming: saved\n", "Loading level 'levels/hub'", "theEnd"}),
+              "")
+        << log;
+    EXPECT_EQ(countOf(log, "hub: stable door"), 1) << log;
+    EXPECT_EQ(countOf(log, "grooming: back to the hub"), 1) << log;
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
+    std::remove(texts.c_str());
+    const char* const firstFrames[] = {"road_rider_frame",   "road_dress_frame",   "road_hub_frame",
+                                       "road_refusal_frame", "road_board_frame",   "road_results_frame",
+                                       "road_groomed_frame", "road_home_frame"};
+    for (size_t k = 0; k < 8; ++k)
+        expectDemoReference(first, k, firstFrames[k], "tests/game/career/data");
+
+    // The second run loads what the first one saved.
+    const std::string again = textBoundsPath("roadSecond");
+    DemoRun second;
+    ASSERT_EQ(runDemo("demoroad2", kRoadStart, 1320, {300, 560, 780, 1300},
+                      "-savedir='" + saves + "' -textbounds='" + again + "' " +
+                          demoPadsOption("demoroadpads2", secondRun()),
+                      second),
+              "");
+    const std::string loaded = second.log();
+    EXPECT_EQ(missingStep(loaded, {" 1 active slots\n", "eMemoryCard::loadSlotAndDeserialize(0)",
+                                   "Loading level 'levels/hub'", "hub: stable door\n",
+                                   "grooming: the horse is dirty, brushing need 55\n", "grooming: back to the hub\n",
+                                   "Loading level 'levels/hub'", "hud: the meadow", "hud: the backpack",
+                                   "hud: tutorial backpackTab"}),
+              "")
+        << loaded;
+    // Nothing was done in the yard this time: nothing is saved.
+    EXPECT_EQ(loaded.find("grooming: saved"), std::string::npos) << loaded;
+    EXPECT_EQ(textsOutOfThePicture(again, 14.0f, {"Championship news"}), "");
+    // Her stand shows the name she was given.
+    std::ifstream shown(again);
+    const std::string shownTexts((std::istreambuf_iterator<char>(shown)), {});
+    EXPECT_NE(shownTexts.find("\"Rosa\""), std::string::npos) << shownTexts;
+    std::remove(again.c_str());
+    const char* const secondFrames[] = {"road_stand_frame", "road_medal_frame", "road_yard_frame", "road_meadow_frame"};
+    for (size_t k = 0; k < 4; ++k)
+        expectDemoReference(second, k, secondFrames[k], "tests/game/career/data");
+}
