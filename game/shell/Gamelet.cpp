@@ -1124,6 +1124,10 @@ void eDod2Gamelet::compileLoadedLevel()
     if (panicOnWarnings && reportedWarningCount() != warningsBeforeLoad)
         errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
     theMiscINI.check();
+    // The axis-list entries the gadgets asked for while they began become
+    // boxes now that the scene is in place.
+    if (eScene* scene = getScene())
+        scene->collisionMgr.setupEntries();
     ar.preCompileScene();
     theAnimBillboardMgr.postLoadLevel();
     {

@@ -13,7 +13,8 @@
 // the loop round the pond, the pot's shards beyond it, red glove bullets
 // leaving the cannon on the left, the egg in the basket on the right;
 // eggs_flinch.png (frame 480): the trotting horse with the red flinch mark
-// over it.
+// over it, its rider's leg swung out by the flinch (a flinch for each glove
+// hit, now that the thrower's targets have their axis-list entries).
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
