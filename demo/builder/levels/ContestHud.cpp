@@ -202,7 +202,8 @@ eUIAsset* tickerLayout()
 }
 
 // The hub's signs beside the contests, each naming the key that leads on:
-// the results table above the mission board, the meadow below it.
+// the stable door at the top, the results table above the mission board,
+// the meadow below it.
 eUIAsset* signLayout(const char* file, const char* tag, float y)
 {
     eUIAsset* a = new eUIAsset();
@@ -224,7 +225,8 @@ void buildContestHud(eDiscWriter& disc)
     writePictures(disc);
     for (eUIAsset* made : {readoutLayout("ui/hud/timer.exui", "time", 160.0f, 0.8f),
                            readoutLayout("ui/hud/position.exui", "position.txt", 198.0f, 0.8f), scoreboardLayout(),
-                           tickerLayout(), signLayout("ui/hub/results.exui", "hub_results_board", 200.0f),
+                           tickerLayout(), signLayout("ui/hub/stable.exui", "hub_stable_board", 130.0f),
+                           signLayout("ui/hub/results.exui", "hub_results_board", 200.0f),
                            signLayout("ui/hub/meadow.exui", "hub_meadow_board", 336.0f)})
         writeLayout(disc, made);
 }

@@ -29,14 +29,14 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //   career_refused_frame.png (frame 160): the second event's map and
 //     "Meadow Cup", the three disciplines faded to half, and the info box at
 //     the bottom: "Pass the contests of the meeting before this one first.",
-//     the results sign ("C: Results") and the mission board ("1: Mission
-//     board") on the right, and the ticker's news at the bottom edge;
+//     the stable sign ("2: Stable"), the results sign ("C: Results"), the
+//     mission board ("1: Mission board") and the meadow sign on the right, and the ticker's news at the bottom edge;
 //   career_finish_frame.png (frame 3250): the scoreboard over the darkened
 //     ride under the hint "Clear within the time: a gold medal!";
 //   career_medal_frame.png (frame 3450): the hub again on the first event,
 //     "Spring Meeting", a gold medal beside "Show jumping" and empty rings
-//     beside "Dressage" and "Cross-country", the results sign, the mission
-//     board and the ticker.
+//     beside "Dressage" and "Cross-country", the signs and the mission
+//     board, and the ticker.
 TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
 {
     // The course's eight obstacles are taken by the horse itself ("-easy").
@@ -72,8 +72,8 @@ TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
 // The hub's mission board leads to the missions: title, "Career", the hub,
 // the board, and the quest level opens on its mission screen. The
 // references: hub_board_frame.png (frame 140), the hub on its first event
-// with the results sign and the mission board at the bottom right and the
-// ticker at the bottom edge; hub_missions_frame.png
+// with the signs and the mission board on the right and the ticker at the
+// bottom edge; hub_missions_frame.png
 // (frame 400), the quest level's mission board of jumping missions.
 TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
 {

@@ -158,7 +158,7 @@ std::string secondRun()
 //   road_dress_frame.png (frame 600): the rider dressed at random, "Body",
 //     "Gear", "Random" at the top and OK below;
 //   road_hub_frame.png (frame 750): the hub on "Spring Meeting", the three
-//     disciplines with empty rings, the results sign, the mission board,
+//     disciplines with empty rings, the stable and results signs, the mission board,
 //     the meadow sign and the ticker;
 //   road_refusal_frame.png (frame 1240): the horse standing before the
 //     first obstacle under "A refusal: 4 faults...", the stopwatch and
