@@ -147,7 +147,10 @@ void eUIContestsResults::begin(Actor* a, State* s)
     eUIParallelEffect* contents = new eUIParallelEffect(show);
     tableEffect(contents, 0.0f, 1.0f);
     new eUIBlendEffect(contents, okButton.get(), 0.9f, 0.0f, 1.0f);
-    addEffect("show", show, "", "closed", false);
+    // The opening blocks the input: a press while the table unfolds then
+    // finishes it and acts on the unfolded table (an early click on OK
+    // closes it instead of being lost).
+    addEffect("show", show, "", "closed", true);
     addEffect("showTable", tableEffect(nullptr, 0.0f, 1.0f), "", "", false);
     addEffect("hideTable", tableEffect(nullptr, 1.0f, 0.0f), "readResults", "", false);
 

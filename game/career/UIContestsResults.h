@@ -5,7 +5,9 @@
 // through them with its up and down arrows ("back", "next"; pad up and
 // down). Paging fades the rows out ("hideTable"), refills them and fades
 // them in again ("showTable"); "ok" plays "show" backwards, after which the
-// owning actor hears "closed".
+// owning actor hears "closed". A press while "show" unfolds the table
+// finishes the unfolding and acts on the unfolded table, so an early click
+// on OK is not lost.
 //
 // Whether a contest has a result is the results manager's one rule
 // (isResultSet). The pages cover the listed results only, so no page of

@@ -448,7 +448,8 @@ protected:
         r.total = total;
         r.medal = medal;
     }
-    void openTable()
+    // Opens the table and lets it unfold for that many updates.
+    void openTable(int unfold = 120)
     {
         world.reset();
         world = std::make_unique<ScreenWorld>("actor Results {\n  gadget eUIContestsResults screen\n}\n", false);
@@ -460,7 +461,7 @@ protected:
         outputOf([&] {
             world->step();
             table->playEffect("show", eUIRoot::FORWARD, true);
-            world->step(120);
+            world->step(unfold);
         });
     }
     float up() const { return table->getUpArrow()->_blend; }
@@ -583,6 +584,25 @@ TEST_F(ResultsTable, TheArrowsAndOkAreChosenByPadAndPointer)
     theHeard.clear();
     world->actor->addListener(nullptr, hear, nullptr, nullptr);
     press(table->getOkButton());
+    outputOf([&] { world->step(200); });
+    EXPECT_NE(std::find(theHeard.begin(), theHeard.end(), "closed"), theHeard.end());
+}
+
+// A click on OK while the table still unfolds is not lost: it finishes the
+// unfolding and closes the table.
+TEST_F(ResultsTable, OkPressedWhileTheTableUnfoldsClosesIt)
+{
+    result("j1", 0, 1.0f);
+    openTable();
+    const ePoint2 corner = table->getOkButton()->getLeftTopBasePlusMod();
+    const ePoint2 space = table->getOkButton()->getMaxSpace();
+    openTable(5);
+    theHeard.clear();
+    world->actor->addListener(nullptr, hear, nullptr, nullptr);
+    ScreenWorld::point(corner.x + 0.5f * space.x, corner.y + 0.5f * space.y);
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, true);
+    outputOf([&] { world->step(); });
+    ScreenWorld::hold(eUIRoot::BUTTON_ACCEPT, false);
     outputOf([&] { world->step(200); });
     EXPECT_NE(std::find(theHeard.begin(), theHeard.end(), "closed"), theHeard.end());
 }
