@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -37,9 +36,9 @@ TEST(Udp, TwoGamesPlayThePartyYard)
     const int port = freeUdpPort();
     ASSERT_GT(port, 0);
     DemoRun server, client;
-    // The client starts first and waits for the server (up to ten seconds),
-    // so it has joined before the server's + at frame 10, or joins the
-    // started match soon after; its Z every 30 frames puts player 2 in
+    // The two start together, and the client says hello until the server
+    // answers (up to ten seconds), so it has joined before the server's +
+    // at frame 10, or joins the started match soon after; its Z every 30 frames puts player 2 in
     // front of player 1 whenever it comes. Neither game paces its frames: the server's
     // steps come 300 frames after its +, so the restart (which waits for
     // the client to answer, however slowly it loads the level) comes before
@@ -53,7 +52,6 @@ TEST(Udp, TwoGamesPlayThePartyYard)
                                    "/tests/game/net/data/party_client.pads'",
                                client);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string serverFailed =
         runDemo("net-party-server", "levels\\party", 700, {},
                 "-net -netport=" + std::to_string(port) + " -pads='" + sourceDir() +

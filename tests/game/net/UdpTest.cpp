@@ -158,8 +158,9 @@ TEST(Udp, ServerAndClientProcessesPlayOneMatch)
     const std::string dir = makeTempDir("udp");
     const int port = freePort();
     ASSERT_GT(port, 0);
+    // No pause between the two: the client says hello every tenth of a
+    // second until the server answers (for up to ten seconds).
     const pid_t server = spawn("server", port, dir + "/server.txt", dir + "/server-saves");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const pid_t client = spawn("client", port, dir + "/client.txt", dir + "/client-saves");
     int status = 0;
     ASSERT_EQ(waitpid(client, &status, 0), client);
@@ -217,7 +218,6 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
     std::thread serving([&] {
         serverFailed = runDemo("net-server", "levels\\yard", 900, {}, "-net -netport=" + std::to_string(port), server);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string clientFailed = runDemo("net-client", "levels\\yard", 200, {100, 150},
                                              "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 -record -savedir='{dir}/saves'",
                                              client);
@@ -322,7 +322,6 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
                                    " -savedir='{dir}/saves'",
                                client);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string serverFailed =
         runDemo("net-arena-server", "levels\\arena", 1500, {1499}, "-net -netport=" + std::to_string(port), server);
     joining.join();
@@ -491,7 +490,6 @@ TEST(Udp, TheRiderStaysOnTheClientsGallopingHorse)
         clientFailed = runDemo("net-gallop-client", "levels\\arena", 351, {290, 320, 350},
                                "-net=127.0.0.1:" + std::to_string(port) + " -fdt=1 " + padsOption, client);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string serverFailed =
         runDemo("net-gallop-server", "levels\\arena", 1200, {}, "-net -netport=" + std::to_string(port), server);
     joining.join();
