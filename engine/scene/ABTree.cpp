@@ -139,7 +139,7 @@ void eGeoSet::buildAB()
     }
     eGeoArray<eABB>* tree = new eGeoArray<eABB>(n - 1);
     abArray = tree;
-    TreeBuilder b{this, tree->items};
+    TreeBuilder b{this, tree->items, 0, {}};
     b.boxes.reserve(list.size());
     for (unsigned ref : list)
         b.boxes.push_back(b.triBox(ref));
