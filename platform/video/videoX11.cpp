@@ -40,10 +40,13 @@ void onIOErrorExit(Display*, void*)
 }
 
 // A request on the window that another client destroyed fails; any other
-// error goes on to the handler that was there before (SDL's).
+// error goes on to the handler that was there before (SDL's). The request
+// may come on any of SDL's connections (a wake-up event is sent to the
+// window on a connection of its own): a window id names one window on the
+// server, whichever connection asked.
 int onError(Display* display, XErrorEvent* e)
 {
-    if (display == g_x11.display && e->resourceid == g_x11.window &&
+    if (g_x11.display && e->resourceid == g_x11.window &&
         (e->error_code == BadWindow || e->error_code == BadDrawable))
     {
         const char* none = nullptr;
