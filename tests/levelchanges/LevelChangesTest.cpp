@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <string>
@@ -110,10 +111,15 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
     ASSERT_GE(levels, 2);
     // Each change as the scripts ask for it; the level runs a few frames once
     // it is in.
+    // The game starts on its start-up pictures, which hold for seconds of
+    // the wall clock (about half a minute in all) before the first change
+    // is taken: on a fast machine that is far more than 2,000 frames.
     auto change = [&](int index) {
         theLevelChanger.loadLevel(index);
         int frames = 0;
-        while (theLevelChanger.getCurrentLevel() != index + 1 && frames < 2000)
+        const auto asked = std::chrono::steady_clock::now();
+        while (theLevelChanger.getCurrentLevel() != index + 1 &&
+               (frames < 2000 || std::chrono::steady_clock::now() - asked < std::chrono::seconds(90)))
         {
             ASSERT_TRUE(engineFrame(app));
             ++frames;
