@@ -109,32 +109,10 @@ void extendCourse(eGroup* lit, eGroup* world, float yEnd)
 {
     constexpr float kCell = 200.0f, kX0 = -1000.0f, kNear = -2000.0f;
     const int nx = 10, ny = int((kNear - yEnd) / kCell);
-    eGeoSet* g = new eGeoSet();
-    g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-    g->numTexCoordArrays = 0;
-    g->setVertexCount(nx * ny * 6);
     const ePoint3 n = ePoint3(0.0f, ridingGroundZ(0.0f) - ridingGroundZ(1.0f), 1.0f).normalize();
-    int v = 0;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j)
-        {
-            const float x = kX0 + kCell * float(i), y = kNear - kCell * float(j + 1);
-            const eRGBAColor c = (i + j) & 1 ? eRGBAColor{84, 136, 62, 255} : eRGBAColor{96, 150, 70, 255};
-            const ePoint3 p[6] = {ePoint3(x, y, ridingGroundZ(y)),
-                                  ePoint3(x + kCell, y, ridingGroundZ(y)),
-                                  ePoint3(x + kCell, y + kCell, ridingGroundZ(y + kCell)),
-                                  ePoint3(x, y, ridingGroundZ(y)),
-                                  ePoint3(x + kCell, y + kCell, ridingGroundZ(y + kCell)),
-                                  ePoint3(x, y + kCell, ridingGroundZ(y + kCell))};
-            for (const ePoint3& q : p)
-            {
-                g->pointArray->items[v] = q;
-                g->normalArray->items[v] = n;
-                g->colorArray->items[v] = c;
-                ++v;
-            }
-        }
-    g->buildAB();
+    eGeoSet* g = slopeGround(
+        nx, ny, kX0, kCell, [](int j) { return kNear - kCell * float(j + 1); }, &ridingGroundZ, n,
+        eRGBAColor{96, 150, 70, 255}, eRGBAColor{84, 136, 62, 255});
     const float yFar = kNear - kCell * float(ny);
     eRecordedMesh* slope = new eRecordedMesh("slope", lit, plain(1.0f, 1.0f, 1.0f));
     slope->setGeoSet(g);

@@ -456,32 +456,9 @@ eRef<eScene> makeLevel()
     {
         const int nx = 10, ny = 20;
         const float cell = 200.0f, x0 = -1000.0f, y0 = -2000.0f;
-        eGeoSet* g = new eGeoSet();
-        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
-        g->numTexCoordArrays = 0;
-        g->setVertexCount(nx * ny * 6);
-        const ePoint3 n = ePoint3(0.0f, kRise, 1.0f).normalize();
-        int v = 0;
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j)
-            {
-                const float x = x0 + cell * float(i), y = y0 + cell * float(j);
-                const eRGBAColor c = (i + j) & 1 ? eRGBAColor{96, 150, 70, 255} : eRGBAColor{84, 136, 62, 255};
-                const ePoint3 p[6] = {ePoint3(x, y, groundZ(y)),
-                                      ePoint3(x + cell, y, groundZ(y)),
-                                      ePoint3(x + cell, y + cell, groundZ(y + cell)),
-                                      ePoint3(x, y, groundZ(y)),
-                                      ePoint3(x + cell, y + cell, groundZ(y + cell)),
-                                      ePoint3(x, y + cell, groundZ(y + cell))};
-                for (const ePoint3& q : p)
-                {
-                    g->pointArray->items[v] = q;
-                    g->normalArray->items[v] = n;
-                    g->colorArray->items[v] = c;
-                    ++v;
-                }
-            }
-        g->buildAB();
+        eGeoSet* g = slopeGround(
+            nx, ny, x0, cell, [](int j) { return -2000.0f + 200.0f * float(j); }, &groundZ,
+            ePoint3(0.0f, kRise, 1.0f).normalize(), eRGBAColor{84, 136, 62, 255}, eRGBAColor{96, 150, 70, 255});
         eRecordedMesh* slope = new eRecordedMesh("slope", lit, plain(1.0f, 1.0f, 1.0f));
         slope->setGeoSet(g);
         slope->setNoCollisionFlags(eNode::COLLIDE_ALL);

@@ -53,8 +53,13 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
     return g;
 }
 
-eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
-                       eRGBAColor (*colourOf)(int i, int j, float x, float y))
+namespace
+{
+// nx by ny square cells of `cell` along +x and +y: cell (i, j) has its corner
+// at (x0 + cell * i, yOf(j)), its edges at the height z(y), the colour
+// colourOf(i, j, x, y) and the normal n at every vertex.
+template <class YOf, class Z, class ColourOf>
+eGeoSet* groundCells(int nx, int ny, float x0, float cell, YOf yOf, Z z, const ePoint3& n, ColourOf colourOf)
 {
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
@@ -64,21 +69,40 @@ eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j)
         {
-            const float x = x0 + cell * float(i), y = y0 + cell * float(j);
+            const float x = x0 + cell * float(i), y = yOf(j);
             const eRGBAColor c = colourOf(i, j, x, y);
-            const ePoint3 p[6] = {ePoint3(x, y, 0.0f),        ePoint3(x + cell, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y, 0.0f),
-                                  ePoint3(x + cell, y + cell, 0.0f), ePoint3(x, y + cell, 0.0f)};
+            const ePoint3 p[6] = {ePoint3(x, y, z(y)),
+                                  ePoint3(x + cell, y, z(y)),
+                                  ePoint3(x + cell, y + cell, z(y + cell)),
+                                  ePoint3(x, y, z(y)),
+                                  ePoint3(x + cell, y + cell, z(y + cell)),
+                                  ePoint3(x, y + cell, z(y + cell))};
             for (const ePoint3& q : p)
             {
                 g->pointArray->items[v] = q;
-                g->normalArray->items[v] = ePoint3(0.0f, 0.0f, 1.0f);
+                g->normalArray->items[v] = n;
                 g->colorArray->items[v] = c;
                 ++v;
             }
         }
     g->buildAB();
     return g;
+}
+} // namespace
+
+eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
+                       eRGBAColor (*colourOf)(int i, int j, float x, float y))
+{
+    return groundCells(
+        nx, ny, x0, cell, [&](int j) { return y0 + cell * float(j); }, [](float) { return 0.0f; },
+        ePoint3(0.0f, 0.0f, 1.0f), colourOf);
+}
+
+eGeoSet* slopeGround(int nx, int ny, float x0, float cell, float (*yOf)(int j), float (*z)(float y), const ePoint3& n,
+                     eRGBAColor even, eRGBAColor odd)
+{
+    return groundCells(nx, ny, x0, cell, yOf, z, n,
+                       [&](int i, int j, float, float) { return (i + j) & 1 ? odd : even; });
 }
 
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour)

@@ -22,5 +22,11 @@ void addColourBox(eGroup* parent, const char* name, const ePoint3& at, float hx,
 // gives for the cell's index and its corner nearest (x0, y0).
 eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
                        eRGBAColor (*colourOf)(int i, int j, float x, float y));
+// A ground of nx by ny square cells of `cell` that rises or falls along y:
+// cell (i, j) has its corner at (x0 + cell * i, yOf(j)) and spans +x and +y,
+// each edge at the height z(y); every vertex has the normal n, and the
+// cells alternate between the colours even and odd by the parity of i + j.
+eGeoSet* slopeGround(int nx, int ny, float x0, float cell, float (*yOf)(int j), float (*z)(float y), const ePoint3& n,
+                     eRGBAColor even, eRGBAColor odd);
 // The same box moved by `at`.
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour);
