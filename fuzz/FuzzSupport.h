@@ -29,6 +29,19 @@ void fuzzRun(F fn)
     }
 }
 
+// The rig a target builds on its first input and keeps for the rest; a
+// fatal report while it is built leaves none, and the input is skipped.
+template <class Rig>
+Rig* fuzzRigOnce()
+{
+    static Rig* rig = nullptr;
+    fuzzRun([&] {
+        if (!rig)
+            rig = new Rig();
+    });
+    return rig;
+}
+
 class eRefCounter;
 // Gives up one reference to a loaded root together with the rings of counted
 // references below it that nothing else holds (archives bring cycles back).

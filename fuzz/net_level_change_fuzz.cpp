@@ -90,11 +90,7 @@ void check(const eNetMgr& m, const char* side)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Rig* rig = nullptr;
-    fuzzRun([&] {
-        if (!rig)
-            rig = new Rig();
-    });
+    Rig* rig = fuzzRigOnce<Rig>();
     if (!rig)
         return 0;
     for (eNetMgr* m : {&rig->server, &rig->client})

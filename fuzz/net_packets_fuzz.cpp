@@ -91,11 +91,7 @@ eNetMgr* Match::attachTo = nullptr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Match* match = nullptr;
-    fuzzRun([&] {
-        if (!match)
-            match = new Match();
-    });
+    Match* match = fuzzRigOnce<Match>();
     if (!match || size < 1)
         return 0;
     fuzzRun([&] {

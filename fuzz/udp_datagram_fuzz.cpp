@@ -105,11 +105,7 @@ struct Rig
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Rig* rig = nullptr;
-    fuzzRun([&] {
-        if (!rig)
-            rig = new Rig();
-    });
+    Rig* rig = fuzzRigOnce<Rig>();
     if (!rig)
         return 0;
     fuzzRun([&] {
