@@ -569,6 +569,27 @@ bool saveReadFile(const char* name, std::vector<unsigned char>& out)
     return true;
 }
 
+namespace
+{
+// The opened descriptor as a stream, or, when the opening failed (err) or
+// the stream cannot be made, nothing: the descriptor closed, the failure
+// counted and left in errno.
+FILE* streamOf(int fd, int err, const char* mode)
+{
+    FILE* f = err ? nullptr : ::fdopen(fd, mode);
+    if (!err && !f)
+        err = errno;
+    if (err)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        failWith(err);
+        errno = err;
+    }
+    return f;
+}
+} // namespace
+
 FILE* saveOpenForReading(const char* name, long long maxLength)
 {
     std::string path;
@@ -588,17 +609,7 @@ FILE* saveOpenForReading(const char* name, long long maxLength)
     // Reads block again: the file is plain.
     if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         err = errno;
-    FILE* f = err ? nullptr : ::fdopen(fd, "rb");
-    if (!err && !f)
-        err = errno;
-    if (err)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        failWith(err);
-        errno = err;
-    }
-    return f;
+    return streamOf(fd, err, "rb");
 }
 
 FILE* saveOpenForWriting(const char* name)
@@ -621,17 +632,7 @@ FILE* saveOpenForWriting(const char* name)
         err = EINVAL;
     if (!err && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
         err = errno;
-    FILE* f = err ? nullptr : ::fdopen(fd, "wb");
-    if (!err && !f)
-        err = errno;
-    if (err)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        failWith(err);
-        errno = err;
-    }
-    return f;
+    return streamOf(fd, err, "wb");
 }
 
 std::string saveHostPath(const char* name)
