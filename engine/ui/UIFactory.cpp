@@ -78,7 +78,7 @@ eUIFactory::eFrame::eFrame(eUIArrayArea* parent, const eString& folder, const eP
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
         {
-            char digits[16];
+            char digits[32];
             std::snprintf(digits, sizeof digits, "%d%d", row, column);
             eUIImage* image = new eUIImage(frameMaterial(folder + digits + ".tga"));
             image->setSize(cellSize_, true);

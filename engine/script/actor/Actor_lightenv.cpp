@@ -38,7 +38,7 @@ void Actor::loadActorLightEnv()
         g_actorLightEnv._Actor_lightEnv_ambient[3] = ambient.w;
         for (int i = 0; i < 2; ++i)
         {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "Direct%02i", i + 1);
             eNode* n = lights ? findNodeByNameAndType(lights, eString(name), &eDirectionalLight::_TypeInfo) : nullptr;
             eDirectionalLight* l = static_cast<eDirectionalLight*>(n);
