@@ -104,42 +104,29 @@ void addTerrace(eScene* scene)
     terrace->getALBox()->set(eBox3(ePoint3(-W, kTopEnd, ridingGroundZ(kRampStart) - 1.0f),
                                    ePoint3(W, kRampStart, ridingGroundZ(kTopEnd) + H + 1.0f)));
 }
-} // namespace
 
-void buildRidingFollowLevel(eDiscWriter& disc)
+// One ride on the terrace: the level `name` with its horse's script, which
+// chooses the camera.
+void writeTerraceRide(eDiscWriter& disc, const std::string& name)
 {
     {
         eKeepCurrentScene keep;
         eRef<eScene> level = makeRidingScene();
-        level->sourceName = "demo/levels/ridingfollow.scene";
+        level->sourceName = ("demo/levels/" + name + ".scene").c_str();
         addTerrace(level.get());
-        writeSceneAs(disc, level.get(), "levels\\ridingfollow");
+        writeSceneAs(disc, level.get(), ("levels\\" + name).c_str());
     }
+    disc.text("characters/horseriding/" + name + "horse.def", {{"tag", name}});
+    disc.copy("levels/" + name + "/misc.ini");
+}
+} // namespace
 
-    disc.text("characters/horseriding/ridingfollowhorse.def", {{"tag", "ridingfollow"}});
-    disc.copy("levels/ridingfollow/misc.ini");
-
-    // The same ride seen through the snow camera, which holds its height
-    // off the terrace's drop.
-    {
-        eKeepCurrentScene keep;
-        eRef<eScene> level = makeRidingScene();
-        level->sourceName = "demo/levels/ridingsnow.scene";
-        addTerrace(level.get());
-        writeSceneAs(disc, level.get(), "levels\\ridingsnow");
-    }
-    disc.text("characters/horseriding/ridingsnowhorse.def", {{"tag", "ridingsnow"}});
-    disc.copy("levels/ridingsnow/misc.ini");
-
-    // And through the fly camera, which chases the horse along its heading
-    // and pitches with it up the ramp.
-    {
-        eKeepCurrentScene keep;
-        eRef<eScene> level = makeRidingScene();
-        level->sourceName = "demo/levels/ridingfly.scene";
-        addTerrace(level.get());
-        writeSceneAs(disc, level.get(), "levels\\ridingfly");
-    }
-    disc.text("characters/horseriding/ridingflyhorse.def", {{"tag", "ridingfly"}});
-    disc.copy("levels/ridingfly/misc.ini");
+void buildRidingFollowLevel(eDiscWriter& disc)
+{
+    // The follow camera; then the same ride seen through the snow camera,
+    // which holds its height off the terrace's drop, and through the fly
+    // camera, which chases the horse along its heading and pitches with it
+    // up the ramp.
+    for (const char* name : {"ridingfollow", "ridingsnow", "ridingfly"})
+        writeTerraceRide(disc, name);
 }
