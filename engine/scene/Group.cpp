@@ -224,7 +224,11 @@ bool eGroup::isInScene() const
 
 void eGroup::attachChild(eNode* node, int index)
 {
-    if (indexOfChild(node) >= 0)
+    // A node with no parent sits in no group's list (every change of a list
+    // sets or clears its nodes' parents), so only one that has a parent is
+    // looked for here: building a level attaches thousands of fresh nodes to
+    // one group, and a scan for each would make that quadratic.
+    if (node->parent && indexOfChild(node) >= 0)
         return;
     // A group cannot hold one of its own ancestors.
     for (eGroup* a = this; a; a = a->parent)
@@ -350,9 +354,11 @@ void eGroup::childCollisionChanged()
 
 unsigned int eGroup::computeChildrenDrawPassSum() const
 {
+    // Once every pass is in, no further child changes the sum: a long list
+    // stops early.
     unsigned int sum = 0;
-    for (const eRef<eNode>& c : children)
-        sum |= c->flags & DRAW_PASSES;
+    for (int i = 0; i < children.count && sum != DRAW_PASSES; ++i)
+        sum |= children[i]->flags & DRAW_PASSES;
     return sum;
 }
 
@@ -364,8 +370,8 @@ void eGroup::notifyChildDrawPassChanged()
 unsigned int eGroup::getChildrenCollisionFlags()
 {
     unsigned int f = 0xFF;
-    for (eRef<eNode>& c : children)
-        f &= c->noCollisionFlags & 0xFF;
+    for (int i = 0; i < children.count && f != 0; ++i)
+        f &= children[i]->noCollisionFlags & 0xFF;
     return f;
 }
 
