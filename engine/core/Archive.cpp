@@ -51,6 +51,9 @@ public:
         slots.assign(size, Entry{nullptr, -1});
         mask = size - 1;
         for (int i = 0; i < n; ++i)
+        {
+            if (i + kAhead < n)
+                prefetch(static_cast<const eObject*>(items[i + kAhead].pointer));
             if (items[i].created && items[i].kind == objectKind && items[i].pointer)
             {
                 eObject* o = static_cast<eObject*>(items[i].pointer);
@@ -59,8 +62,17 @@ public:
                     k = (k + 1) & mask;
                 if (!slots[k].object) // an address made twice keeps its first index
                     slots[k] = Entry{o, i};
+                else
+                    twice = true;
             }
+        }
     }
+    // How far ahead loops over many entries ask for the slots they will
+    // probe: a table of a large file is far larger than the caches, and a
+    // probe that waits for memory each time would cost more per object the
+    // larger the file.
+    static const int kAhead = 16;
+    void prefetch(const eObject* o) const { __builtin_prefetch(&slots[slotOf(o)]); }
     // o's table index, or -1 when the load did not make o.
     int find(const eObject* o) const
     {
@@ -71,6 +83,9 @@ public:
                 return slots[k].index;
         return -1;
     }
+    // Whether an address was made twice (an object freed during the load and
+    // its block reused): then not every object's entry is its first.
+    bool anyTwice() const { return twice; }
     // Every entry, in no particular order.
     template <class F>
     void forEach(F&& f) const
@@ -88,6 +103,7 @@ private:
     }
     std::vector<Entry> slots;
     size_t mask = 0;
+    bool twice = false;
 };
 
 } // namespace
@@ -265,6 +281,11 @@ struct eArchiveRingPass
     // load keeps its roots and what they reach.
     // indexOf: the table's index of every object the load made.
     static void run(eArchive& ar, bool finished, std::vector<bool>& gone, const LoadedIndex& indexOf);
+    // Whether the roots reach every counted object the load made (and not
+    // freed) through the accepted links.
+    template <class Find, class Accept>
+    static bool reachesAll(eArchive& ar, const std::vector<bool>& gone, const LoadedIndex& indexOf, const Find& find,
+                           const Accept& accepted);
 };
 
 void eArchive::emptyStrTable()
@@ -404,6 +425,11 @@ void eArchive::freeUnowned()
         for (int j = 0; j < n; ++j)
         {
             int i = (pass & 1) ? n - 1 - j : j;
+            if (j + LoadedIndex::kAhead < n) // the object a few entries on, as above
+            {
+                const int ahead = j + LoadedIndex::kAhead;
+                __builtin_prefetch(refs.items[(pass & 1) ? n - 1 - ahead : ahead].pointer);
+            }
             RefTable::Item& it = refs.items[i];
             if (!it.created || it.kind != OBJECT_KIND || it.topLevel || gone[size_t(i)])
                 continue;
@@ -444,6 +470,92 @@ void eArchive::freeUnowned()
         }
 }
 
+// The links as holder and target table indexes, grouped by holder (a count
+// per holder, then one run of targets each), walked from the roots. Tables
+// indexed by entry keep this linear in the links however many there are: a
+// sort or a search per object would grow faster than the file. A place noted
+// twice needs no merging here, as only the noting whose target the place
+// still holds is accepted.
+template <class Find, class Accept>
+bool eArchiveRingPass::reachesAll(eArchive& ar, const std::vector<bool>& gone, const LoadedIndex& indexOf,
+                                  const Find& find, const Accept& accepted)
+{
+    auto& refs = ar.refs;
+    const size_t n = size_t(refs.count);
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(size_t(ar.m_loadLinks.count));
+    for (int k = 0; k < ar.m_loadLinks.count; ++k)
+    {
+        if (k + LoadedIndex::kAhead < ar.m_loadLinks.count)
+        {
+            const eArchive::LoadLink& ahead = ar.m_loadLinks[k + LoadedIndex::kAhead];
+            indexOf.prefetch(ahead.holder);
+            indexOf.prefetch(ahead.target);
+            __builtin_prefetch(ahead.holder);
+            __builtin_prefetch(ahead.place);
+            __builtin_prefetch(ahead.target);
+        }
+        const eArchive::LoadLink& l = ar.m_loadLinks[k];
+        int holder = -1;
+        eRefCounter* target = accepted(l, &holder);
+        if (!target)
+            continue;
+        const int to = find(static_cast<eObject*>(target));
+        if (to >= 0)
+            edges.emplace_back(holder, to);
+    }
+    std::vector<int> first(n + 1, 0); // targets of holder i: first[i] .. first[i + 1] - 1
+    for (const std::pair<int, int>& e : edges)
+        ++first[size_t(e.first) + 1];
+    for (size_t i = 0; i < n; ++i)
+        first[i + 1] += first[i];
+    std::vector<int> targets(edges.size());
+    {
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (const std::pair<int, int>& e : edges)
+            targets[size_t(next[size_t(e.first)]++)] = e.second;
+    }
+    std::vector<bool> reached(n, false);
+    std::vector<int> stack;
+    auto root = [&](int i) {
+        if (!gone[size_t(i)] && refs.items[i].topLevel)
+        {
+            reached[size_t(i)] = true;
+            stack.push_back(i);
+        }
+    };
+    // In table order where every object's entry is its first (the table is
+    // read in sequence, not in the index's scattered order).
+    if (indexOf.anyTwice())
+        indexOf.forEach([&](eObject*, int i) { root(i); });
+    else
+        for (int i = 0; i < refs.count; ++i)
+        {
+            const eArchive::RefTable::Item& it = refs.items[i];
+            if (it.created && it.kind == eArchive::OBJECT_KIND && it.pointer)
+                root(i);
+        }
+    while (!stack.empty())
+    {
+        const int i = stack.back();
+        stack.pop_back();
+        for (int t = first[size_t(i)]; t < first[size_t(i) + 1]; ++t)
+        {
+            const int j = targets[size_t(t)];
+            if (!reached[size_t(j)])
+            {
+                reached[size_t(j)] = true;
+                stack.push_back(j);
+            }
+        }
+    }
+    bool unreached = false;
+    indexOf.forEach([&](eObject* o, int i) {
+        unreached = unreached || (!gone[size_t(i)] && !reached[size_t(i)] && eArchive::asRefCounter(o));
+    });
+    return !unreached;
+}
+
 // A ring of counted references among the objects a load made (a hostile file
 // can make an object hold itself) keeps every count above the table's own, so
 // neither the pass above nor an abandoned load's release ever frees it. The
@@ -455,7 +567,6 @@ void eArchive::freeUnowned()
 // there.
 void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone, const LoadedIndex& indexOf)
 {
-    auto& refs = ar.refs;
     // Objects freed already count as none of the load's.
     auto find = [&](eObject* o) {
         const int i = indexOf.find(o);
@@ -492,6 +603,21 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
         return false;
     };
 
+    // A noted link counts while its holder is one of the load's, its place
+    // is trusted and still holds its target, and the target is counted.
+    // holder: the holder's table index.
+    auto accepted = [&](const eArchive::LoadLink& l, int* holder) -> eRefCounter* {
+        // The holder first: what it held when read may be gone since.
+        *holder = find(l.holder);
+        if (*holder < 0 || !trusted(l.holder, l.place) || !l.cut(l.place, l.index, l.target, false))
+            return nullptr;
+        return eArchive::asRefCounter(l.target);
+    };
+    // Rings the roots reach live with them: a finished load whose roots
+    // reach everything it made stops here.
+    if (finished && reachesAll(ar, gone, indexOf, find, accepted))
+        return;
+
     std::vector<eRingLink> links;
     {
         // A place noted twice counts once (the last noting holds): by place
@@ -514,14 +640,8 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
         for (int k = 0; k < ar.m_loadLinks.count; ++k)
         {
             const eArchive::LoadLink& l = ar.m_loadLinks[k];
-            // The holder first: what it held when read may be gone since.
-            if (find(l.holder) < 0)
-                continue;
-            if (!trusted(l.holder, l.place))
-                continue;
-            if (!l.cut(l.place, l.index, l.target, false))
-                continue;
-            eRefCounter* target = eArchive::asRefCounter(l.target);
+            int holder = -1;
+            eRefCounter* target = accepted(l, &holder);
             if (!target)
                 continue;
             const size_t at = slotOf(l.place, l.index);
@@ -534,53 +654,6 @@ void eArchiveRingPass::run(eArchive& ar, bool finished, std::vector<bool>& gone,
             else
                 links[seen[at] - 1] = link;
         }
-    }
-    if (finished)
-    {
-        // Rings the roots reach live with them.
-        // Holder and target, by holder: what is reached does not depend on
-        // the order the links are followed in.
-        std::vector<std::pair<eObject*, eObject*>> holds;
-        holds.reserve(links.size());
-        for (const eRingLink& l : links)
-            holds.emplace_back(l.holder, l.target);
-        std::sort(holds.begin(), holds.end(),
-                  [](const std::pair<eObject*, eObject*>& a, const std::pair<eObject*, eObject*>& b) {
-                      return std::less<eObject*>()(a.first, b.first);
-                  });
-        std::vector<bool> reached(size_t(refs.count), false);
-        std::vector<eObject*> stack;
-        indexOf.forEach([&](eObject* o, int i) {
-            if (!gone[size_t(i)] && refs.items[i].topLevel)
-            {
-                reached[size_t(i)] = true;
-                stack.push_back(o);
-            }
-        });
-        while (!stack.empty())
-        {
-            eObject* o = stack.back();
-            stack.pop_back();
-            auto h = std::lower_bound(holds.begin(), holds.end(), o,
-                                      [](const std::pair<eObject*, eObject*>& a, eObject* key) {
-                                          return std::less<eObject*>()(a.first, key);
-                                      });
-            for (; h != holds.end() && h->first == o; ++h)
-            {
-                const int i = find(h->second);
-                if (i >= 0 && !reached[size_t(i)])
-                {
-                    reached[size_t(i)] = true;
-                    stack.push_back(h->second);
-                }
-            }
-        }
-        bool unreached = false;
-        indexOf.forEach([&](eObject* o, int i) {
-            unreached = unreached || (!gone[size_t(i)] && !reached[size_t(i)] && eArchive::asRefCounter(o));
-        });
-        if (!unreached)
-            return;
     }
 
     struct TableHolder final : eRingHolder
