@@ -19,6 +19,16 @@ function(engine_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} OBJECT ${srcs})
   target_compile_definitions(${name} PRIVATE ENGINE_BUILD)
+  # A module's files are compiled eight to a unit: they parse the same engine
+  # headers and instantiate the same templates, once per eight files instead
+  # of once per file. Reports of the compiler and the sanitizers still name
+  # each file and line. A file whose helpers clash with a neighbour's
+  # (anonymous namespaces are shared within a unit) is named in
+  # cmake/CompiledAlone.cmake and compiled on its own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A type from an anonymous namespace in an included file is then the normal
+  # case, not a mistake.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(TARGET ${name} PROPERTY ENGINE_USES ${arg_USES})
 endfunction()
 

@@ -68,7 +68,7 @@ def main():
     seen = set()
     for e in entries:
         path = os.path.normpath(os.path.join(e['directory'], e['file']))
-        if path in seen or not path.endswith('.cpp'):
+        if path in seen or not path.endswith(('.cpp', '.cxx')):
             continue
         seen.add(path)
         folder = os.path.basename(os.path.dirname(path))
@@ -79,8 +79,15 @@ def main():
         if '/tests/' in path or '/bench/' in path:
             continue
         with open(path, errors='replace') as f:
-            if SPECIFIC.search(f.read()):
-                jobs.append((path, e, 'compile'))
+            text = f.read()
+        # A unit that CMake generates for a batch of a module's files holds
+        # only their includes: it is compiled when one of them holds
+        # processor-specific code.
+        if re.search(r'/Unity/unity_\d+_cxx\.cxx$', path):
+            included = re.findall(r'^#include "([^"]+)"', text, re.M)
+            text = ''.join(open(f, errors='replace').read() for f in included if os.path.exists(f))
+        if SPECIFIC.search(text):
+            jobs.append((path, e, 'compile'))
     if not any(mode == 'syntax' for _, _, mode in jobs):
         print('no fuzz target sources in %s (configured without ENGINE_TESTS?)' % database)
         return 1

@@ -53,6 +53,9 @@ SKIP_PREFIXES = ("guard variable", "DW.ref.", "vtable for", "typeinfo", "VTT for
                  "construction vtable", ".L", "__")
 
 
+UNITY = re.compile(r"/Unity/unity_\d+_cxx\.cxx$")
+
+
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
     text = re.sub(r"//[^\n]*", "", text)
@@ -275,16 +278,34 @@ def main():
     entries = [e for e, o in zip(entries, objs) if o is not None]
     objs = [o for o in objs if o is not None]
     sources = {}
+    # A unit that CMake generates for a batch of a module's files (Unity/
+    # unity_N_cxx.cxx) holds only their includes: its variables are sought
+    # in, and reported against, the files it includes.
+    members = {}
     module_ns = collections.defaultdict(set)
     for module, src, _, _ in entries:
-        sources[src] = strip_comments(open(src, encoding="utf-8", errors="replace").read())
+        text = open(src, encoding="utf-8", errors="replace").read()
+        if UNITY.search(src):
+            members[src] = [f for f in re.findall(r'^#include "([^"]+)"', text, re.M) if os.path.exists(f)]
+            for f in members[src]:
+                sources[f] = strip_comments(open(f, encoding="utf-8", errors="replace").read())
+                module_ns[module] |= namespaces_in(sources[f])
+            sources[src] = "\n".join(sources[f] for f in members[src])
+        else:
+            sources[src] = strip_comments(text)
         module_ns[module] |= namespaces_in(sources[src])
+
+    def defining_file(src, bare):
+        for f in members.get(src, []):
+            if classify_definition(sources[f], bare)[0] is not None:
+                return f
+        return src
 
     columns = ["state", "theX", "hook", "regist", "class", "local"]
     stateKinds = {}
     counts = collections.OrderedDict()
     listing = []
-    for (module, src, _, _), obj in zip(entries, objs):
+    for (module, unit, _, _), obj in zip(entries, objs):
         counts.setdefault(module, collections.OrderedDict((c, set()) for c in columns))
         dump = subprocess.run(["objdump", "-t", "-C", "-w", obj], capture_output=True, text=True).stdout
         for line in dump.splitlines():
@@ -302,6 +323,7 @@ def main():
             for ns in module_ns[module]:
                 if bare.startswith(ns + "::"):
                     bare = bare[len(ns) + 2:]
+            src = defining_file(unit, bare)
             key = (name, src if local else "")
             if re.search(r"\)( const)?::", bare):
                 col = "local"

@@ -187,7 +187,7 @@ private:
         int keep = count < newCapacity ? count : newCapacity;
         if constexpr (eIsRelocatable<T>::value)
         {
-            if (keep)
+            if (keep && fresh)
                 std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(items), sizeof(T) * size_t(keep));
         }
         else

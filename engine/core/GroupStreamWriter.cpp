@@ -3,6 +3,7 @@
 #include "platform/os/ByteOrder.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
@@ -69,9 +70,9 @@ void eGroupStreamWriter::addExists(const char* path)
 
 eByteBuffer eGroupStreamWriter::build() const
 {
-    eByteBuffer out(kHeader, 0);
-    out.insert(out.end(), m_common.items.begin(), m_common.items.end());
-    out.resize(out.size() + kItem, 0); // end record
+    // The header, the common items, and a zeroed end record.
+    eByteBuffer out(kHeader + m_common.items.size() + kItem, 0);
+    std::copy(m_common.items.begin(), m_common.items.end(), out.begin() + kHeader);
 
     size_t langBytes = 0;
     for (const Section& s : m_langs)

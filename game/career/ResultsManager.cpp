@@ -11,6 +11,7 @@
 #include "platform/os/ByteOrder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -301,7 +302,9 @@ eResultsManager::Record* currentRecord(eResultsManager& m, std::set<std::string>
 {
     const int i = theGame.getCurrentLevel();
     eResultsManager::Record* r = m.record(i);
-    if (!r && forWriting && warned.insert("#" + std::to_string(i)).second)
+    char key[16];
+    std::snprintf(key, sizeof key, "#%d", i);
+    if (!r && forWriting && warned.insert(key).second)
         warningf("WARNING: eResultsManager: level #%d has no result record; its results are not kept.\n", i);
     return r;
 }

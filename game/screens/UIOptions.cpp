@@ -166,7 +166,7 @@ void eUIOptions::begin(Actor* a, State* s)
         content->addFloatingCell(bars[r].get(), ePoint2(0.45f, y + 0.5f * (rowH - kBarHeight) / contentH),
                                  ePoint2(0.5f, kBarHeight / contentH), eUINode::LEFT);
         bars[r]->setFitToMaxSpace(true);
-        char file[32];
+        char file[40];
         std::snprintf(file, sizeof file, "ui\\options\\slider%d.tga", r);
         knobs[r] = new eUIImage(createMaterialForDrawProxy(file, eMaterial::TM_BLEND, false));
         content->addFloatingCell(knobs[r].get(), ePoint2(0.45f, y + 0.5f * (rowH - kKnobSize) / contentH),

@@ -97,7 +97,7 @@ void eMusicManager::begin(Actor* a, State* s)
     {
         for (int i = 0; i < 6; ++i)
         {
-            char key[16];
+            char key[24];
             std::snprintf(key, sizeof key, "music%d", i);
             theMusicDriver.load(theMiscINI.getProp(eString(key), "empty"));
         }

@@ -27,7 +27,7 @@ int eMultiEggsFactory::handler(eObject* self, eMsg* msg)
             {
                 // The names live as long as the class: the enumeration
                 // keeps them.
-                static char names[MAX_FACTORIES][16];
+                static char names[MAX_FACTORIES][20];
                 std::snprintf(names[i], sizeof names[i], "factory%02i", i + 1);
                 e->enumAutoGProp3(names[i], int(E_OFFSETOF(eMultiEggsFactory, _factories) + i * sizeof(eEggsFactory*)),
                                   &eEggsFactory::_TypeInfo);

@@ -75,7 +75,7 @@ int eThrowerChooser::handler(eObject* self, eMsg* msg)
             for (int i = 0; i < MAX_THROWERS; ++i)
             {
                 // The property names live as long as the class record.
-                static char names[MAX_THROWERS][12];
+                static char names[MAX_THROWERS][20];
                 std::snprintf(names[i], sizeof names[i], "thrower%i", i + 1);
                 e->enumAutoGProp3(names[i], int(E_OFFSETOF(T, _throwers) + i * sizeof(eMultiTargetThrower*)),
                                   &eMultiTargetThrower::_TypeInfo);
