@@ -175,7 +175,7 @@ void eUIOptions::begin(Actor* a, State* s)
         knobs[r]->setIgnoreDrawingArea(true);
         if (pointer)
         {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "slider%d", r);
             observe(name, knobs[r].get(), nullptr, true, PLAY_FORWARD_BACKWARD, "", "");
         }
