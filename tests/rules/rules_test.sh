@@ -100,6 +100,19 @@ expect fail "a loose global over the limit" "game/probe/State.cpp:6: g_loose" \
     python3 "$rules" globals "$work/g/b" --max 0 --root "$work/g/src"
 expect pass "a loose global within the limit, the state struct not counted" "" \
     python3 "$rules" globals "$work/g/b" --max 1 --root "$work/g/src"
+# A module's files compiled as one unit: the variable is named with the file
+# and line that define it, not the unit's.
+mkdir -p "$work/u/src/game/probe" "$work/u/b/game/probe/CMakeFiles/probe.dir/Unity"
+printf 'int countUp();\nint g_unitLoose = 2;\nint countUp() { return ++g_unitLoose; }\n' >"$work/u/src/game/probe/Counter.cpp"
+printf 'struct SeenState\n{\n    int seen = 0;\n};\nSeenState g_seen;\n' >"$work/u/src/game/probe/Seen.cpp"
+unit="$work/u/b/game/probe/CMakeFiles/probe.dir/Unity/unity_0_cxx.cxx"
+printf '#include "%s"\n\n#include "%s"\n' "$work/u/src/game/probe/Counter.cpp" "$work/u/src/game/probe/Seen.cpp" >"$unit"
+"$CXX" -DENGINE_BUILD -c -o "$unit.o" "$unit"
+echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/u/src" >"$work/u/b/CMakeCache.txt"
+printf '[{"directory": "%s", "command": "c++ -DENGINE_BUILD -c -o %s %s", "file": "%s"}]\n' \
+    "$work/u/b" "game/probe/CMakeFiles/probe.dir/Unity/unity_0_cxx.cxx.o" "$unit" "$unit" >"$work/u/b/compile_commands.json"
+expect fail "a loose global in a unit of several files" "game/probe/Counter.cpp:2: g_unitLoose" \
+    python3 "$rules" globals "$work/u/b" --max 0 --root "$work/u/src"
 
 # --- the module table -------------------------------------------------------
 mkdir -p "$work/t"
