@@ -69,11 +69,4 @@ set(ENGINE_COMPILED_ALONE
   platform/video/videoPacing.cpp
   platform/video/videoPng.cpp
 )
-foreach(f ${ENGINE_COMPILED_ALONE})
-  get_filename_component(dir ${f} DIRECTORY)
-  # The property belongs to the folder of the module that compiles the file.
-  while(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    get_filename_component(dir ${dir} DIRECTORY)
-  endwhile()
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endforeach()
+compile_alone(${CMAKE_SOURCE_DIR} ${ENGINE_COMPILED_ALONE})

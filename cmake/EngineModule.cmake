@@ -32,6 +32,20 @@ function(engine_module name)
   set_property(TARGET ${name} PROPERTY ENGINE_USES ${arg_USES})
 endfunction()
 
+# compile_alone(<folder> <files...>): the files, named from <folder>, are left
+# out of their target's batches of eight and compiled on their own. The
+# property belongs to the folder whose CMakeLists.txt makes the target, the
+# nearest one above each file.
+function(compile_alone base)
+  foreach(f ${ARGN})
+    get_filename_component(dir ${base}/${f} DIRECTORY)
+    while(NOT EXISTS ${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    set_source_files_properties(${base}/${f} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # engine_link(<libs...>): external libraries the engine library links.
 function(engine_link)
   set(ENGINE_LINK_LIBS ${ENGINE_LINK_LIBS} ${ARGN} CACHE INTERNAL "")

@@ -26,6 +26,8 @@ import shlex
 import subprocess
 import sys
 
+from unitfiles import unit_files
+
 SPECIFIC = re.compile(r'gnu::target\s*\(|__attribute__\s*\(\(\s*target|#\s*include\s*<(imm|x86|avx|emm|smm|pmm|tmm|nmm)intrin\.h>')
 
 
@@ -83,9 +85,9 @@ def main():
         # A unit that CMake generates for a batch of a module's files holds
         # only their includes: it is compiled when one of them holds
         # processor-specific code.
-        if re.search(r'/Unity/unity_\d+_cxx\.cxx$', path):
-            included = re.findall(r'^#include "([^"]+)"', text, re.M)
-            text = ''.join(open(f, errors='replace').read() for f in included if os.path.exists(f))
+        included = unit_files(path, text)
+        if included is not None:
+            text = ''.join(open(f, errors='replace').read() for f in included)
         if SPECIFIC.search(text):
             jobs.append((path, e, 'compile'))
     if not any(mode == 'syntax' for _, _, mode in jobs):

@@ -47,13 +47,12 @@ import subprocess
 import sys
 import tempfile
 
+from unitfiles import unit_files
+
 DATA_SECTION = re.compile(r"^\.(bss|data|tbss|tdata)(\.|$)")
 RELRO = re.compile(r"^\.data\.rel\.ro")
 SKIP_PREFIXES = ("guard variable", "DW.ref.", "vtable for", "typeinfo", "VTT for",
                  "construction vtable", ".L", "__")
-
-
-UNITY = re.compile(r"/Unity/unity_\d+_cxx\.cxx$")
 
 
 def strip_comments(text):
@@ -285,15 +284,16 @@ def main():
     module_ns = collections.defaultdict(set)
     for module, src, _, _ in entries:
         text = open(src, encoding="utf-8", errors="replace").read()
-        if UNITY.search(src):
-            members[src] = [f for f in re.findall(r'^#include "([^"]+)"', text, re.M) if os.path.exists(f)]
-            for f in members[src]:
-                sources[f] = strip_comments(open(f, encoding="utf-8", errors="replace").read())
-                module_ns[module] |= namespaces_in(sources[f])
-            sources[src] = "\n".join(sources[f] for f in members[src])
-        else:
+        included = unit_files(src, text)
+        if included is None:
             sources[src] = strip_comments(text)
-        module_ns[module] |= namespaces_in(sources[src])
+            module_ns[module] |= namespaces_in(sources[src])
+            continue
+        members[src] = included
+        for f in included:
+            sources[f] = strip_comments(open(f, encoding="utf-8", errors="replace").read())
+            module_ns[module] |= namespaces_in(sources[f])
+        sources[src] = "\n".join(sources[f] for f in included)
 
     def defining_file(src, bare):
         for f in members.get(src, []):
