@@ -84,6 +84,11 @@ eRef<eGroup> buildScene(bool lateLeaves = false, int scale = 1)
 {
     eRef<eGroup> root = new eGroup(eString("root"), nullptr);
     eString shared("leaf"); // one buffer shared by every leaf's name
+    // The root takes thousands of groups, and each attach refreshes the
+    // root's draw-pass and collision bits from all its children so far: the
+    // build would grow with the square of the scene, and the load would be
+    // measured against that. Held, the bits are refreshed once, at the end.
+    eGroup::HoldChildNotices hold(root);
     for (int g = 0; g < kGroups * scale; ++g)
     {
         eString name;
