@@ -42,7 +42,7 @@ bool (*Actor::_IsLocalPlayerActor)(Actor* actor) = nullptr;
 eActorModelHooks theActorModelHooks;
 
 Actor::Actor()
-    : degradationDist(0.0f), throwerIndex(-1), lightEnvIndex(-1), throwerActor(nullptr), modelCache(nullptr), owner(nullptr),
+    : degradationDist(0.0f), throwerIndex(-1), lightEnvIndex(-1), modelCache(nullptr), owner(nullptr),
       attackMultiplier(1.0f), velocity{}, modelIndex(0)
 {
     ++_InstanceCount;
@@ -50,7 +50,7 @@ Actor::Actor()
 
 Actor::Actor(Actor& src, eCloner& c)
     : ScriptInstance(src, c), degradationDist(0.0f), throwerIndex(-1), lightEnvIndex(src.lightEnvIndex),
-      throwerActor(nullptr), modelCache(nullptr), owner(nullptr), attackMultiplier(src.attackMultiplier), velocity{},
+      modelCache(nullptr), owner(nullptr), attackMultiplier(src.attackMultiplier), velocity{},
       modelNames(src.modelNames), modelIndex(0)
 {
     ++_InstanceCount;

@@ -8,6 +8,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Ref.h"
 #include "engine/core/String.h"
+#include "engine/core/WeakHandle.h"
 #include "engine/script/vm/ScriptInstance.h"
 
 class Actor;
@@ -120,7 +121,18 @@ public:
 
     void setSelected(bool on);
     bool isSelected() const { return (actorFlags & SELECTED) != 0; }
-    Actor* getOwner() const { return owner; }
+    // The actor that holds or threw this one (a thrower's actor, see
+    // takeHold), or none; an owner that has ended or gone reads as none.
+    Actor* getOwner() const { return owner.get(); }
+    // A thrower takes hold of this actor: the thrower's actor becomes its
+    // owner and the thrower's registry slot its thrower index. The owner
+    // stays after the throw (the enemy a factory threw keeps the factory's
+    // box); restart clears both, and the end clears the owner.
+    void takeHold(Actor* by, int throwerSlot)
+    {
+        owner = by;
+        throwerIndex = short(throwerSlot);
+    }
     // Each redoes the draw-pass mask: a degrading actor is visited in both
     // passes.
     void setDegradationDist(float d);
@@ -141,13 +153,15 @@ public:
     float getAttackMultiplier() const { return attackMultiplier; }
 
     float degradationDist;
+    // The registry slot of the thrower that holds or threw this actor; -1
+    // none, -2 released to its pool. Replicated to network clients.
     short throwerIndex;
     short lightEnvIndex;
-    // The actor that last held or threw this one (not counted).
-    Actor* throwerActor;
     eModelCache* modelCache;
     eArray<eCollision*> collisions;
-    Actor* owner;
+    // Not counted: a thrower's actor may end or go while what it threw
+    // lives on, and such an owner must read as none rather than dangle.
+    eWeakHandle<Actor> owner;
     float attackMultiplier;
     eArray<eString> editableStrings;
     float velocity[4];

@@ -80,8 +80,7 @@ void eMultiTargetThrower::attachObject()
     eggGroup->attachChild(egg, -1);
     if (mgr)
         mgr->setActiveEntryPoint(nullptr);
-    egg->throwerIndex = short(registryIndex);
-    egg->throwerActor = actor;
+    egg->takeHold(actor, registryIndex);
     if (isNetworkClient())
         return;
     egg->flags |= ePivot::SRP_INHERITANCE;
@@ -120,8 +119,7 @@ void eMultiTargetThrower::reparentAll()
             egg->flags &= ~unsigned(ePivot::SRP_INHERITANCE);
         }
         eggGroup->attachChild(egg, -1);
-        egg->throwerIndex = short(registryIndex);
-        egg->throwerActor = actor;
+        egg->takeHold(actor, registryIndex);
     }
     if (mgr)
         mgr->setActiveEntryPoint(nullptr);
@@ -132,7 +130,7 @@ bool eMultiTargetThrower::areMyEggsReleased()
     if (!factory)
         errorf(" No eggs factory in MutitargetThrower in Actor %s", actor ? actor->getName().c_str() : "");
     for (int i = 0; i < factory->numLoaded(); ++i)
-        if (factory->freeFlags[i] == 0 && factory->eggs[i] && factory->eggs[i]->throwerActor == actor)
+        if (factory->freeFlags[i] == 0 && factory->eggs[i] && factory->eggs[i]->getOwner() == actor)
             return false;
     return true;
 }
@@ -190,8 +188,7 @@ void eMultiTargetThrower::throwObject()
     if (!egg)
         return;
     carrying = false;
-    egg->throwerIndex = short(registryIndex);
-    egg->throwerActor = actor;
+    egg->takeHold(actor, registryIndex);
     if (!isNetworkClient())
     {
         egg->flags &= ~unsigned(ePivot::SRP_INHERITANCE);

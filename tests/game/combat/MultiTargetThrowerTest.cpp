@@ -222,7 +222,7 @@ TEST(MultiTargetThrower, ThrowSendsTheSeriesWithArrowPower)
     Actor* egg = t->getEggToBeThrown();
     EXPECT_EQ(egg->getParent()->getParent(), w.hand) << "under the thrower's group at the bone";
     EXPECT_EQ(egg->throwerIndex, t->getThrowerSlot());
-    EXPECT_EQ(egg->throwerActor, w.actor);
+    EXPECT_EQ(egg->getOwner(), w.actor) << "the hold: the thrower's actor owns the egg";
     EXPECT_EQ(w.status("isCarryingEgg"), 1);
 
     w.send(arrow, "showPowerArrow");
@@ -249,6 +249,60 @@ TEST(MultiTargetThrower, ThrowSendsTheSeriesWithArrowPower)
     EXPECT_EQ(w.status("areMyEggsReleased"), 0) << "the thrown egg is still out";
     w.eggs()->markEggAsFree(egg, true);
     EXPECT_EQ(w.status("areMyEggsReleased"), 1);
+}
+
+// The hold: the carried egg is owned by the thrower's actor and names the
+// thrower's slot; both stay through the throw, and when the pool collects
+// the hidden egg it names no thrower (-2) but keeps its owner, the actor
+// that threw it. The pool's restart lets go of the owner, and so does the
+// egg's own end; an owner that has ended reads as none.
+TEST(MultiTargetThrower, HoldOwnsTheEggUntilReleased)
+{
+    ThrowerWorld w("  prop thrower.waitToThrowTime = 0\n  prop thrower.autoTargetSearching = false\n");
+    eMultiTargetThrower* t = w.thrower();
+    ASSERT_NE(t, nullptr);
+    const int slot = t->getThrowerSlot();
+    w.send(t, "showAtBone");
+    eRef<Actor> egg = t->getEggToBeThrown();
+    ASSERT_TRUE(egg);
+    EXPECT_EQ(egg->getOwner(), w.actor);
+    EXPECT_EQ(egg->throwerIndex, slot);
+
+    w.send(t, "throw");
+    w.frames(1);
+    ASSERT_EQ(t->lastThrownEgg, egg.get());
+    EXPECT_EQ(egg->getOwner(), w.actor) << "the thrower's actor still owns what it threw";
+    EXPECT_EQ(egg->throwerIndex, slot);
+    EXPECT_EQ(w.status("areMyEggsReleased"), 0);
+
+    egg->setVisible(false);
+    w.frames(1);
+    EXPECT_EQ(egg->getParent(), nullptr) << "collected by the pool";
+    EXPECT_EQ(egg->throwerIndex, -2);
+    EXPECT_EQ(egg->getOwner(), w.actor);
+    EXPECT_EQ(w.status("areMyEggsReleased"), 1);
+
+    w.eggs()->restart();
+    EXPECT_EQ(egg->getOwner(), nullptr);
+    EXPECT_EQ(egg->throwerIndex, -2);
+
+    // Held again, the egg ends: its owner goes with its session.
+    w.send(t, "showAtBone");
+    ASSERT_EQ(t->getEggToBeThrown(), egg.get());
+    EXPECT_EQ(egg->getOwner(), w.actor);
+    egg->end();
+    EXPECT_EQ(egg->getOwner(), nullptr);
+    egg->begin();
+
+    // Held again, the thrower's actor ends (with its pool, which lets the
+    // eggs go): the egg, kept alive here, names no owner that has ended.
+    w.send(t, "showAtBone");
+    eRef<Actor> other = t->getEggToBeThrown();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->getOwner(), w.actor);
+    w.actor->end();
+    w.begun = false;
+    EXPECT_EQ(other->getOwner(), nullptr);
 }
 
 // With autoShow a thrower may throw again only waitToShowTime frames after
@@ -401,6 +455,7 @@ TEST(MultiTargetThrower, ClientReplicatedIndexes)
     replicate(egg, slot);
     EXPECT_EQ(w.eggs()->getNumUsedEggs(), 1);
     EXPECT_EQ(egg->throwerIndex, slot);
+    EXPECT_EQ(egg->getOwner(), w.actor) << "the client's thrower takes hold too";
     EXPECT_EQ(t->lastThrownEgg, egg);
 
     Actor stranger;

@@ -244,6 +244,29 @@ TEST(Actor, ThrowerRegistryHas512Slots)
     theActorThrowerMgr.purge();
 }
 
+// A thrower's hold sets the owner and the thrower index together; the
+// restart lets go of both, the end of the owner; an owner freed while the
+// actor it held lives on reads as none instead of dangling.
+TEST(Actor, HoldAndItsRelease)
+{
+    eRef<Actor> held(new Actor());
+    eRef<Actor> thrower(new Actor());
+    held->takeHold(thrower.get(), 7);
+    EXPECT_EQ(held->getOwner(), thrower.get());
+    EXPECT_EQ(held->throwerIndex, 7);
+    held->restart(nullptr);
+    EXPECT_EQ(held->getOwner(), nullptr);
+    EXPECT_EQ(held->throwerIndex, -1);
+
+    held->takeHold(thrower.get(), 7);
+    held->end();
+    EXPECT_EQ(held->getOwner(), nullptr);
+
+    held->takeHold(thrower.get(), 3);
+    thrower = nullptr;
+    EXPECT_EQ(held->getOwner(), nullptr);
+}
+
 TEST(Actor, StateCodeRunsInUpdatePivotAndStates)
 {
     eRef<Script> script(new Script());
