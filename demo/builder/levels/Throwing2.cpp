@@ -117,11 +117,16 @@ eRef<eScene> makeThrowing2()
     for (const auto& p : pots)
         potBody(object(world, p.name, "pot", ePoint3(p.x, 0.0f, 0.0f)), p.clay, p.clay ? kClay : kPlainPot);
 
-    // The goose coop in the west: three nests its throwers throw geese from,
+    // The goose coop in the east: three nests its throwers throw geese from,
     // and the four points the geese are sent to, marked by yellow discs.
     // The geese walk a navigation mesh over the yard.
     yardNaviSource(world, -1500.0f, -1200.0f, 1500.0f, 1200.0f);
-    eProxy* coop = object(world, "gooseCoop", "coop", ePoint3(500.0f, -250.0f, 0.0f));
+    // Its box, given on its path: 400 across from west to east (the fourth
+    // spot lies 150 beyond its east side), 1200 from north to south (the
+    // hero stands inside it), 400 high.
+    eProxy* coop = addObjectProxy(world, "gooseCoop",
+                                  (std::string(kScripts) + "coop.def?_boxX = 400 & _boxY = 1200 & _boxZ = 400").c_str(),
+                                  ePoint3(500.0f, -250.0f, 0.0f));
     addColourBox(coop, "hut", ePoint3(0.0f), 60.0f, 60.0f, 0.0f, 100.0f, kCoop);
     for (int i = 0; i < 3; ++i)
     {
@@ -132,7 +137,7 @@ eRef<eScene> makeThrowing2()
     for (int i = 0; i < 4; ++i)
     {
         const std::string name = "gooseSpot" + std::to_string(i + 1);
-        eTransform* spot = addBone(coop, name.c_str(), ePoint3(-250.0f + 150.0f * float(i), -400.0f, 0.0f));
+        eTransform* spot = addBone(coop, name.c_str(), ePoint3(-250.0f + 200.0f * float(i), -400.0f, 0.0f));
         addColourBox(spot, "disc", ePoint3(0.0f), 25.0f, 25.0f, 0.0f, 3.0f, kPoint);
     }
 

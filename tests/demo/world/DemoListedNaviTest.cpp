@@ -3,7 +3,8 @@
 // table: "throwing2", put in the place of another level on a copy of the
 // disc (the table is full), loads its cache instead of generating, and
 // plays on its input script as it does loaded by its folder: the same
-// geese reach their spots and the frames are the same.
+// geese reach their spots (and the same one is held at its coop's box) and
+// the frames are the same.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +56,9 @@ TEST(DemoListedNavi, AListedLevelReadsTheCacheTheBuilderMadeForIt)
     EXPECT_NE(read.find("           - naviMesh   'levels/throwing2'..."), std::string::npos) << read;
     EXPECT_EQ(read.find("corrupt navigation cache"), std::string::npos) << read;
     for (const std::string* log : {&generated, &read})
-        EXPECT_EQ(countOf(*log, "throwing2: a goose is on its spot\n"), 3) << *log;
+    {
+        EXPECT_EQ(countOf(*log, "throwing2: a goose is on its spot at "), 2) << *log;
+        EXPECT_EQ(countOf(*log, "throwing2: a goose is held at its coop's box at "), 1) << *log;
+    }
     expectSameShots(folder, listed);
 }

@@ -3,7 +3,9 @@
 // cone), the second starts the aim, the third throws after the thrower's
 // start frame and the sack flies into the basket; the goose coop throws its
 // geese from its nests, hands one of them the present box and sends all four
-// to their spots, where the three thrown ones walk; B sends the horse
+// to their spots, where the thrown ones walk inside the coop's box: two reach
+// theirs, and the one whose spot lies beyond the box's east side is held at
+// that side; the coop holds all four geese to the end; B sends the horse
 // trotting east, and the sphere round its front shoe breaks the two clay pots
 // and leaves the plain one whole. Two runs give the same frames.
 //
@@ -16,13 +18,49 @@
 // throwing2_smash.png (frame 320): the sack in the basket, the three thrown
 // geese (white) walking to the spots, the horse at the first clay pot, which
 // is gone; throwing2_after.png (frame 500): the horse past the pots, only the
-// plain pot standing, three geese on three of the four spots.
+// plain pot standing, two geese on the middle spots and the third at the
+// coop's east side, north of the spot it was sent to.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+namespace
+{
+struct Point
+{
+    float x, y, z;
+};
+
+// The places the lines of the log beginning with `prefix` end with, as the
+// scripts print them: "(x, y, z)".
+std::vector<Point> placesAfter(const std::string& log, const std::string& prefix)
+{
+    std::vector<Point> out;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+    {
+        Point p{};
+        const size_t open = log.find('(', at);
+        if (open != std::string::npos &&
+            std::sscanf(log.c_str() + open, "(%f, %f, %f)", &p.x, &p.y, &p.z) == 3)
+            out.push_back(p);
+    }
+    return out;
+}
+
+// The coop's box as the level gives it: centred on the coop at (500, -250,
+// 0), unturned, 400 by 1200 by 400.
+bool insideCoopBox(const Point& p)
+{
+    return std::fabs(p.x - 500.0f) <= 200.0f + 0.01f && std::fabs(p.y + 250.0f) <= 600.0f + 0.01f &&
+           std::fabs(p.z) <= 200.0f + 0.01f;
+}
+} // namespace
 
 TEST(DemoThrowing2, FarmhandThrowsAndShoeSmashes)
 {
@@ -67,9 +105,30 @@ TEST(DemoThrowing2, FarmhandThrowsAndShoeSmashes)
                   log.find("throwing2: a goose heads for its spot\n"));
         EXPECT_EQ(countOf(log, "throwing2: a goose carries the present box\n"), 1) << log;
         // The three geese on the ground walk the navigation mesh to their
-        // spots; the one still in its nest stays there.
-        EXPECT_EQ(countOf(log, "throwing2: a goose is on its spot\n"), 3) << log;
-        EXPECT_LT(log.find("throwing2: a goose heads for its spot\n"), log.find("throwing2: a goose is on its spot\n"));
+        // spots inside the coop's box (the one still in its nest stays
+        // there): two reach theirs, the third is held at the box's east
+        // side, short of its spot at x 850.
+        const std::vector<Point> onSpot = placesAfter(log, "throwing2: a goose is on its spot at ");
+        const std::vector<Point> held = placesAfter(log, "throwing2: a goose is held at its coop's box at ");
+        ASSERT_EQ(onSpot.size(), 2u) << log;
+        ASSERT_EQ(held.size(), 1u) << log;
+        EXPECT_LT(log.find("throwing2: a goose heads for its spot\n"), log.find("throwing2: a goose is on its spot"));
+        for (const Point& p : onSpot)
+            EXPECT_TRUE(insideCoopBox(p)) << p.x << " " << p.y << " " << p.z;
+        EXPECT_TRUE(insideCoopBox(held[0])) << held[0].x << " " << held[0].y;
+        EXPECT_GT(held[0].x, 690.0f) << "at the east side";
+        // At frame 500 the coop still holds all four (its thrower took hold
+        // of each), and the three on the ground stand inside its box.
+        const std::vector<Point> holds = placesAfter(log, "throwing2: the coop holds Goose ");
+        ASSERT_EQ(holds.size(), 4u) << log;
+        int onTheGround = 0;
+        for (const Point& p : holds)
+            if (p.z < 1.0f)
+            {
+                ++onTheGround;
+                EXPECT_TRUE(insideCoopBox(p)) << p.x << " " << p.y << " " << p.z;
+            }
+        EXPECT_EQ(onTheGround, 3);
     }
     expectDemoFrames(runs[0], runs[1], {"throwing2_carry", "throwing2_flight", "throwing2_smash", "throwing2_after"},
                      "tests/game/combat/data");
