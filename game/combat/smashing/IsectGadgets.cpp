@@ -39,22 +39,6 @@ void sendDestroy(eNode* notifier, eNode* node)
     notifier->send(node, &m);
 }
 
-// Runs the base test of one node and tells whether that node was hit. The
-// query's hit flag is cleared once per collider, and one collider may be a
-// group of several meshes: read as it stands, the flag would still be set
-// from an earlier mesh of the group and every later one would be destroyed
-// too. The flag is kept for the collider as a whole.
-template <class Test>
-bool hitAlone(unsigned char& contact, int& result, Test test)
-{
-    const unsigned char before = contact;
-    contact = 0;
-    result = test();
-    const bool hit = contact != 0;
-    contact = before || hit;
-    return hit;
-}
-
 // The shape node's placement: its nearest transform above, whose world
 // scale counts by its size (a mirrored parent has a negative one).
 struct ShapePlacement
@@ -71,6 +55,12 @@ ShapePlacement placementOf(eNode* node)
 }
 
 // The cylinder's query: only destroyable meshes are tested at all.
+//
+// Both queries read the hit flag as the base keeps it, once per collider:
+// iterateColliders clears it before each collider, and one collider may
+// group several meshes. From the first node of a group that is hit, every
+// node of the group tested after it is smashed too, as the water bullet
+// breaks them; the nodes tested before that hit are spared.
 class eCylinderSmashIA : public eCylinderIsectAction
 {
 public:
@@ -80,15 +70,15 @@ public:
     {
         if (!destroyable(mesh))
             return FINISHED;
-        int r = 0;
-        if (hitAlone(contact, r, [&] { return eCylinderIsectAction::isectMesh(mesh); }))
+        const int r = eCylinderIsectAction::isectMesh(mesh);
+        if (contact)
             sendDestroy(notifier, mesh);
         return r;
     }
     int isectCylNode(eCylNode* node) override
     {
-        int r = 0;
-        if (hitAlone(contact, r, [&] { return eCylinderIsectAction::isectCylNode(node); }) && destroyable(node))
+        const int r = eCylinderIsectAction::isectCylNode(node);
+        if (contact && destroyable(node))
             sendDestroy(notifier, node);
         return r;
     }
@@ -107,15 +97,15 @@ public:
     {
         if (onlyDestroyable && !destroyable(mesh))
             return FINISHED;
-        int r = 0;
-        if (hitAlone(contact, r, [&] { return eSphereIsectAction::isectMesh(mesh); }))
+        const int r = eSphereIsectAction::isectMesh(mesh);
+        if (contact)
             sendDestroy(notifier, mesh);
         return r;
     }
     int isectCylNode(eCylNode* node) override
     {
-        int r = 0;
-        if (hitAlone(contact, r, [&] { return eSphereIsectAction::isectCylNode(node); }) && destroyable(node))
+        const int r = eSphereIsectAction::isectCylNode(node);
+        if (contact && destroyable(node))
             sendDestroy(notifier, node);
         return r;
     }

@@ -220,37 +220,56 @@ TEST(IsectGadgets, WhatIsDestroyed)
     }
 }
 
-// One collider may be a group of several meshes under one box: only the
-// meshes the shape hits are destroyed, however many of the group's meshes
-// come after a hit one.
-TEST(IsectGadgets, AGroupedColliderLosesOnlyTheMeshesHit)
+// One collider may group several meshes under one box. The hit flag is the
+// collider's: the meshes of the group tested before the first one the shape
+// reaches are spared, that one and every destroyable mesh after it hear
+// "destroy" (every mesh after it, for a sphere told to test them all); a
+// lone pot the shape misses, a collider of its own, is spared.
+TEST(IsectGadgets, AGroupedColliderBreaksFromItsFirstHitMeshOn)
 {
-    for (bool sphere : {false, true})
+    struct Row
+    {
+        const char* what;
+        bool sphere;
+        bool onlyDestroyable;
+        int want[5];
+    };
+    // In the group's order: a pot beside the shape, one in its way, one
+    // beside it, a plain one beside it, one more in its way.
+    const float xs[] = {90.0f, 15.0f, -90.0f, 60.0f, 12.0f};
+    const bool breakable[] = {true, true, true, false, true};
+    const Row rows[] = {
+        {"cylinder", false, true, {0, 1, 1, 0, 1}},
+        {"sphere, destroyable only", true, true, {0, 1, 1, 0, 1}},
+        {"sphere, every mesh", true, false, {0, 1, 1, 1, 1}},
+    };
+    for (const Row& row : rows)
     {
         SmashWorld w;
         eGroup* group = new eGroup(eString("potShelf"), w.scene.get());
         eMaterial* clay = new eMaterial();
         clay->physicProp.surface |= kDestroyableMaterial;
-        // In the group's order: a pot in the shape's way, one beside it, a
-        // second one in the way, one more beside it.
-        const float xs[] = {15.0f, 90.0f, 12.0f, -90.0f};
-        Pot* pots[4];
-        for (int i = 0; i < 4; ++i)
+        eMaterial* plain = new eMaterial();
+        Pot* pots[5];
+        for (int i = 0; i < 5; ++i)
         {
             pots[i] = new Pot("shelfPot", group);
             meshOf(pots[i],
                    triangles({ePoint3(xs[i], -60.0f, -5.0f), ePoint3(xs[i], -40.0f, -5.0f),
                               ePoint3(xs[i], -50.0f, 25.0f)}),
-                   clay);
+                   breakable[i] ? clay : plain);
         }
         group->setNoCollisionFlags(eNode::COLLIDE_ALL);
         new eALBox(group, eBox3(ePoint3(-100.0f, -70.0f, -10.0f), ePoint3(100.0f, -30.0f, 30.0f)));
+        Pot* lone = w.pot("lonePot", -60.0f, true);
         w.box();
         Gadget* g;
-        if (sphere)
+        if (row.sphere)
         {
             w.sphere(20.0f);
-            g = w.gadget<eSphereIsectGadget>("sph");
+            eSphereIsectGadget* s = w.gadget<eSphereIsectGadget>("sph");
+            s->isectOnlyDestroyable = row.onlyDestroyable;
+            g = s;
         }
         else
         {
@@ -260,9 +279,9 @@ TEST(IsectGadgets, AGroupedColliderLosesOnlyTheMeshesHit)
         g->begin(w.smasher.get(), nullptr);
         eMsg isect(eString("isectAll"));
         EXPECT_EQ(g->vhandler(&isect), 1);
-        const int want[] = {1, 0, 1, 0};
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(pots[i]->destroyed, want[i]) << (sphere ? "sphere, pot " : "cylinder, pot ") << i;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(pots[i]->destroyed, row.want[i]) << row.what << ", pot " << i;
+        EXPECT_EQ(lone->destroyed, 0) << row.what;
         w.smasher->gadgets.empty();
     }
 }
