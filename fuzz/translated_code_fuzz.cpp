@@ -133,7 +133,8 @@ Outcome runOnce(Fnct* f, Script* script, bool translated, long long budget, int 
     }
     // What a finished run left on the stack below the lowest point the
     // stack pointer reached (code may pop into its arguments); the cells
-    // above held intermediate values that fused records never write.
+    // above held intermediate values, which fused records write only where
+    // they are the frame's variables or a caller's.
     o.lowest = stepper.lowest ? int(stepper.lowest - actor->dataStackBegin()) : 0;
     if (o.fatal.empty() && !o.stopped)
         for (const Cell* c = actor->dataStackBegin(); c < actor->stackPointer; ++c)

@@ -238,6 +238,19 @@ inline Cell bitsCell(uint32_t v)
     return c;
 }
 
+// A fused "load; load or push; op" made through the stack's own cells, as
+// its instructions make it: the first operand goes to sp[0], the second is
+// read after that and goes to sp[1], the result replaces the first. Where
+// code has popped into its variables those cells are variables (one of
+// them may be an operand's own), and they end as the instructions leave
+// them.
+template <int OP> [[gnu::always_inline]] inline void binInCells(Cell* sp, const Cell* x, const Cell* y)
+{
+    sp[0] = *x;
+    sp[1] = *y;
+    sp[0].bits = evalBin<OP>(sp[0], sp[1]);
+}
+
 // The state the code runs for is still active at its level (or is a base
 // state of the one that is).
 template <class A> [[gnu::always_inline]] inline bool stateStillActive(const A& a)
@@ -1598,13 +1611,16 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
 
         // Fused records (only the translated form has them). Each runs its
         // sequence where the sequence's own checks would pass, else falls
-        // through to the sequence's records behind it. The sequence's
-        // instructions leave their intermediate values in the cells above
-        // the stack pointer, which the fused record never writes: where code
+        // through to the sequence's records behind it, which fail as the
+        // plain code does. The sequence's instructions leave their
+        // intermediate values in the cells above the stack pointer, which the
+        // fused record need not write while those cells are free. Where code
         // has popped into its variables (or below its frame), those cells are
-        // variables or a caller's, and the record falls back too, so that
-        // they end as the instructions leave them. (X_LOW: n cells below the
-        // stack pointer lie among the frame's variables or under them.)
+        // variables or a caller's: there the record makes the instructions'
+        // own cell moves, still in one step, so that the cells end as the
+        // instructions leave them and the translated form never takes more
+        // steps than the instructions. (X_LOW: n cells below the stack
+        // pointer lie among the frame's variables or under them.)
 #define X_SLOT(n) a.base[int32_t(a.pc[n])]
 #define X_LOW(n) (a.sp - (n) < a.vars)
 #define X_FALLBACK(family)                                                                                             \
@@ -1623,40 +1639,72 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
     } while (0)
 #define X_CASES(n, code)                                                                                               \
     case xopOf(XF_LK, n): XLABEL(xLK##n)                                                                               \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LK)                                                                                          \
-        (a.sp++)->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            const Cell k = bitsCell(a.pc[1]);                                                                          \
+            binInCells<code>(a.sp, &X_SLOT(0), &k);                                                                    \
+        }                                                                                                              \
+        else                                                                                                           \
+            a.sp->bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
+        ++a.sp;                                                                                                        \
         X_DONE(XF_LK);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_LL, n): XLABEL(xLL##n)                                                                               \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LL)                                                                                          \
-        (a.sp++)->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+            binInCells<code>(a.sp, &X_SLOT(0), &X_SLOT(1));                                                            \
+        else                                                                                                           \
+            a.sp->bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
+        ++a.sp;                                                                                                        \
         X_DONE(XF_LL);                                                                                                 \
         NEXT();                                                                                                         \
     case xopOf(XF_K, n): XLABEL(xK##n)                                                                                 \
-        if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))                                                    \
+        if (stackEnd - a.sp <= 1 || a.sp == stackBegin)                                                                \
             X_FALLBACK(XF_K)                                                                                           \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+            *a.sp = bitsCell(a.pc[0]);                                                                                 \
         a.sp[-1].bits = evalBin<code>(a.sp[-1], bitsCell(a.pc[0]));                                                    \
         X_DONE(XF_K);                                                                                                  \
         NEXT();                                                                                                         \
     case xopOf(XF_OPS, n): XLABEL(xOPS##n)                                                                             \
-        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
+        if (a.sp - stackBegin < 2)                                                                                     \
             X_FALLBACK(XF_OPS)                                                                                         \
-        X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                            \
+        if (X_LOW(2)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            a.sp[-2].bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                         \
+            X_SLOT(0) = a.sp[-2];                                                                                      \
+        }                                                                                                              \
+        else                                                                                                           \
+            X_SLOT(0).bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                        \
         a.sp -= 2;                                                                                                     \
         X_DONE(XF_OPS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LKS, n): XLABEL(xLKS##n)                                                                             \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LKS)                                                                                         \
-        X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                  \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            const Cell k = bitsCell(a.pc[1]);                                                                          \
+            binInCells<code>(a.sp, &X_SLOT(0), &k);                                                                    \
+            X_SLOT(2) = a.sp[0];                                                                                       \
+        }                                                                                                              \
+        else                                                                                                           \
+            X_SLOT(2).bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                              \
         X_DONE(XF_LKS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_LLS, n): XLABEL(xLLS##n)                                                                             \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LLS)                                                                                         \
-        X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                          \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            binInCells<code>(a.sp, &X_SLOT(0), &X_SLOT(1));                                                            \
+            X_SLOT(2) = a.sp[0];                                                                                       \
+        }                                                                                                              \
+        else                                                                                                           \
+            X_SLOT(2).bits = evalBin<code>(X_SLOT(0), X_SLOT(1));                                                      \
         X_DONE(XF_LLS);                                                                                                \
         NEXT();                                                                                                         \
     case xopOf(XF_OP_RET, n): XLABEL(xOPR##n)                                                                          \
@@ -1667,20 +1715,34 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         X_CHAIN(XF_OP_RET, 1);                                                                                         \
         goto returnStep;                                                                                               \
     case xopOf(XF_ME_LK, n): XLABEL(xMLK##n)                                                                           \
-        if (stackEnd - a.sp <= 3 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 3)                                                                                      \
             X_FALLBACK(XF_ME_LK)                                                                                       \
         setPtr(a.sp[0], a.actor);                                                                                      \
         refObj(a.sp[0]);                                                                                               \
-        a.sp[1].bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                    \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            const Cell k = bitsCell(a.pc[1]);                                                                          \
+            binInCells<code>(a.sp + 1, &X_SLOT(0), &k);                                                                \
+        }                                                                                                              \
+        else                                                                                                           \
+            a.sp[1].bits = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1]));                                                \
         a.sp += 2;                                                                                                     \
         X_DONE(XF_ME_LK);                                                                                              \
         NEXT();
 #define X_BRANCH_CASES(n, code)                                                                                        \
     case xopOf(XF_LK_BF, n): XLABEL(xLKBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LK_BF)                                                                                       \
-        const bool taken = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1])) == 0;                                           \
+        bool taken;                                                                                                    \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            const Cell k = bitsCell(a.pc[1]);                                                                          \
+            binInCells<code>(a.sp, &X_SLOT(0), &k);                                                                    \
+            taken = a.sp[0].bits == 0;                                                                                 \
+        }                                                                                                              \
+        else                                                                                                           \
+            taken = evalBin<code>(X_SLOT(0), bitsCell(a.pc[1])) == 0;                                                  \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
         X_DONE(XF_LK_BF);                                                                                              \
         if (taken)                                                                                                     \
@@ -1689,9 +1751,16 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
     }                                                                                                                  \
     case xopOf(XF_LL_BF, n): XLABEL(xLLBF##n)                                                                          \
     {                                                                                                                  \
-        if (stackEnd - a.sp <= 2 || X_LOW(0))                                                                          \
+        if (stackEnd - a.sp <= 2)                                                                                      \
             X_FALLBACK(XF_LL_BF)                                                                                       \
-        const bool taken = evalBin<code>(X_SLOT(0), X_SLOT(1)) == 0;                                                   \
+        bool taken;                                                                                                    \
+        if (X_LOW(0)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            binInCells<code>(a.sp, &X_SLOT(0), &X_SLOT(1));                                                            \
+            taken = a.sp[0].bits == 0;                                                                                 \
+        }                                                                                                              \
+        else                                                                                                           \
+            taken = evalBin<code>(X_SLOT(0), X_SLOT(1)) == 0;                                                          \
         const int32_t d = int32_t(a.pc[2]);                                                                            \
         X_DONE(XF_LL_BF);                                                                                              \
         if (taken)                                                                                                     \
@@ -1700,9 +1769,16 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
     }                                                                                                                  \
     case xopOf(XF_OP_BF, n): XLABEL(xOPBF##n)                                                                          \
     {                                                                                                                  \
-        if (a.sp - stackBegin < 2 || X_LOW(2))                                                                         \
+        if (a.sp - stackBegin < 2)                                                                                     \
             X_FALLBACK(XF_OP_BF)                                                                                       \
-        const bool taken = evalBin<code>(a.sp[-2], a.sp[-1]) == 0;                                                     \
+        bool taken;                                                                                                    \
+        if (X_LOW(2)) [[unlikely]]                                                                                     \
+        {                                                                                                              \
+            a.sp[-2].bits = evalBin<code>(a.sp[-2], a.sp[-1]);                                                         \
+            taken = a.sp[-2].bits == 0;                                                                                \
+        }                                                                                                              \
+        else                                                                                                           \
+            taken = evalBin<code>(a.sp[-2], a.sp[-1]) == 0;                                                            \
         const int32_t d = int32_t(a.pc[0]);                                                                            \
         a.sp -= 2;                                                                                                     \
         X_DONE(XF_OP_BF);                                                                                              \
@@ -1743,8 +1819,11 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         {
             const int k = int(a.pc[0]), w = int(a.pc[1]);
             ScriptInstance* me = a.actor;
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length() || X_LOW(0))
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < w || !me || k + w > me->fields.length())
                 X_FALLBACK(XF_COUNT)
+            // push_me leaves the actor in the cell above the values.
+            if (X_LOW(0)) [[unlikely]]
+                setPtr(a.sp[0], me);
             a.sp -= w;
             Cell* f = me->fields.table() + k;
             for (int i = 0; i < w; ++i)
@@ -1757,8 +1836,11 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         {
             // load_r; get_array: the array stays held by its variable, so
             // it is read without counting it up and down.
-            if (stackEnd - a.sp <= 1 || a.sp == stackBegin || X_LOW(0))
+            if (stackEnd - a.sp <= 1 || a.sp == stackBegin)
                 X_FALLBACK(XF_COUNT + 1)
+            // load_r leaves the array in the cell above the index.
+            if (X_LOW(0)) [[unlikely]]
+                a.sp[0] = X_SLOT(0);
             const TArray* t = static_cast<const TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
             if (t && t->inBounds(i) && t->width == 1)
@@ -1771,8 +1853,10 @@ int execCode(ShiftInfo2& shift, Fnct* fn, ScriptInstance* owner, State* state, b
         case X_LR_PUTA:
             XLABEL(xPutA)
         {
-            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2 || X_LOW(0))
+            if (stackEnd - a.sp <= 1 || a.sp - stackBegin < 2)
                 X_FALLBACK(XF_COUNT + 1)
+            if (X_LOW(0)) [[unlikely]]
+                a.sp[0] = X_SLOT(0);
             TArray* t = static_cast<TArray*>(X_SLOT(0).p);
             const int i = a.sp[-1].i;
             a.sp -= 2;

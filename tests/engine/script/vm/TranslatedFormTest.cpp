@@ -10,6 +10,7 @@
 #include "engine/script/vm/Translate.h"
 
 #include <climits>
+#include <functional>
 
 namespace
 {
@@ -241,10 +242,63 @@ TEST(TranslatedForm, FusedRecordsFallBackWhereTheirChecksWouldFail)
         }
 }
 
+namespace
+{
+// Counts the steps of a run, and the steps that start where the one before
+// started: a fused record that falls back to its instructions does that.
+class StepCounter : public ExecObserver
+{
+public:
+    long steps = 0;
+    long repeats = 0;
+    void step(Fnct* fn, int offset, ScriptInstance*, const Cell*, const Cell*) override
+    {
+        ++steps;
+        repeats += fn == lastFn && offset == lastOffset ? 1 : 0;
+        lastFn = fn;
+        lastOffset = offset;
+    }
+
+private:
+    Fnct* lastFn = nullptr;
+    int lastOffset = -1;
+};
+
+// Hand-made code that has popped three cells into its own variables before
+// one sequence a fused record stands for: the cells the sequence writes
+// above the stack pointer are the locals L3 to L5 (operands 19 to 21), as
+// the instructions leave them. They are copied to L0 to L2 and from there
+// into fields 0 to 2, where the runs are compared. Before the sequence L0
+// is 7, L1 is 3, and the stack pointer stands at L3; each sequence leaves
+// it there.
+std::string poppedIntoItsVariables(const std::function<void(ScriptAsm&)>& sequence)
+{
+    ScriptAsm s;
+    s.pushI(7).op(E_OP_STORE).x(16).pushI(3).op(E_OP_STORE).x(17);
+    s.op(E_OP_POP).op(E_OP_POP).op(E_OP_POP);
+    sequence(s);
+    for (int k = 0; k < 3; ++k)
+        s.op(E_OP_LOAD).x(19 + k).op(E_OP_STORE).x(16 + k);
+    s.op(E_OP_PUSH_0).op(E_OP_PUSH_0).op(E_OP_PUSH_0);
+    for (int k = 0; k < 3; ++k)
+        s.op(E_OP_LOAD).x(16 + k).toField(k);
+    s.op(E_OP_END);
+    return std::string(s.b.begin(), s.b.end());
+}
+
+// A branch if false of distance 0, to the next instruction.
+void bfToNext(ScriptAsm& s)
+{
+    s.land(s.forward(E_OP_BF));
+}
+} // namespace
+
 // Bytecode no compiler writes, in the shapes the fuzzer finds: each runs
 // on an actor through the plain decoder and the translated form, which end
 // alike (the same fatal text, naming the same instruction; the same result,
-// stack and fields).
+// stack and fields), the translated form in no more steps than the plain
+// decoder. A fused record stands for several instructions and falls back to
+// them, at a step of its own, only where one of them then fails.
 TEST(TranslatedForm, HandWrittenCodeEndsAsThePlainDecoderDoes)
 {
     struct RawCase
@@ -276,11 +330,60 @@ TEST(TranslatedForm, HandWrittenCodeEndsAsThePlainDecoderDoes)
      "\x22\x21\x22\x22\x22\x22\x8e\x22\x22\x29\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x22\x29"
      "\x22\x8e\x71\x00\x8e\x8e\x8e\x8e\x8e\x8e\x22\x8e\x8e\x22\x22\x21\x22\x22\x22\x22\x8e",
              429)},
+        // while (L0 < 62966) { L0 += L1; L1++ } after a bf and a store that
+        // pop two cells into the variables: a fused record stands for each
+        // sequence of the loop. The plain decoder ends in 4,635 steps.
+        {"a loop of fused sequences after code popped into its variables", 0, 6,
+         std::string("\x71\x00\x2e\x11\x28\x10\x20\xf6\xf5\x00\x00\x8f\x71\x80\x10\x28\x10\x28\x11\x7e"
+                     "\x2e\x10\x28\x11\x22\x7e\x2e\x11\x74\x80\x1b\x02\x2e\x11\x28\x11",
+                     36)},
+        {"load; push; op", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(16).pushI(5).op(E_OP_ISUB).op(E_OP_POP);
+         })},
+        {"load; load; op", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(16).op(E_OP_LOAD).x(17).op(E_OP_IMUL).op(E_OP_POP);
+         })},
+        {"push; op", 0, 2,
+         poppedIntoItsVariables([](ScriptAsm& s) { s.pushI(9).pushI(4).op(E_OP_IADD).op(E_OP_POP); })},
+        {"op; store", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.pushI(9).pushI(4).op(E_OP_SWAP).op(E_OP_ISUB).op(E_OP_STORE).x(18);
+         })},
+        {"load; push; op; store", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(16).pushI(5).op(E_OP_IADD).op(E_OP_STORE).x(21);
+         })},
+        {"load; load; op; store", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(16).op(E_OP_LOAD).x(17).op(E_OP_IADD).op(E_OP_STORE).x(21);
+         })},
+        {"load; push; compare; bf", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(16).pushI(5).op(E_OP_ILT);
+             bfToNext(s);
+         })},
+        {"load; load; compare; bf", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_LOAD).x(17).op(E_OP_LOAD).x(16).op(E_OP_ILT);
+             bfToNext(s);
+         })},
+        {"compare; bf", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.pushI(9).pushI(4).op(E_OP_SWAP).op(E_OP_IGT);
+             bfToNext(s);
+         })},
+        {"push_me; load; push; op", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.op(E_OP_PUSH_ME).op(E_OP_LOAD).x(16).pushI(5).op(E_OP_IADD).op(E_OP_POP).op(E_OP_POP_R);
+         })},
+        {"push_me; put_field", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) { s.pushI(6).toField(5); })},
+        // L2 holds no array: the element read is 0, the write is dropped.
+        {"load_r; get_array", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.pushI(1).pushI(99).op(E_OP_POP).op(E_OP_LOAD_R).x(18).op(E_OP_GET_ARRAY).op(E_OP_POP);
+         })},
+        {"load_r; put_array", 0, 2, poppedIntoItsVariables([](ScriptAsm& s) {
+             s.pushI(5).pushI(1).pushI(99).op(E_OP_POP).op(E_OP_LOAD_R).x(18).op(E_OP_PUT_ARRAY);
+         })},
     };
     for (const RawCase& rc : cases)
     {
         SCOPED_TRACE(rc.what);
         std::string texts[2];
+        long steps[2] = {0, 0}, repeats[2] = {0, 0};
+        bool fatal = false;
         for (int translated = 0; translated < 2; ++translated)
         {
             ScriptFixture fx(0);
@@ -301,23 +404,33 @@ TEST(TranslatedForm, HandWrittenCodeEndsAsThePlainDecoderDoes)
                 begin[i].bits = uint32_t(i + 2);
             fx.actor->stackPointer = begin + rc.args;
             int result = 0;
+            StepCounter counter;
             testing::internal::CaptureStdout();
-            std::string fatal = FATAL_TEXT({
+            const std::string fatalText = FATAL_TEXT({
                 ShiftInfo2 shift;
-                result = translated ? Fnct::exec(shift, f, fx.actor, fx.script, false, 0)
-                                    : Fnct::execPlain(shift, f, fx.actor, fx.script, false, 0);
+                result = execObserved(counter, translated != 0, shift, f, fx.actor, fx.script, false, 0);
             });
             testing::internal::GetCapturedStdout();
-            texts[translated] = fatal + " result=" + std::to_string(result);
-            if (fatal == "<no fatal error>")
+            steps[translated] = counter.steps;
+            repeats[translated] = counter.repeats;
+            fatal = fatal || fatalText != "<no fatal error>";
+            // The running actor, which code may leave in a cell, is made
+            // afresh by each run.
+            auto shown = [&](const Cell& c) {
+                return c.p == static_cast<void*>(fx.actor.get()) ? std::string("me") : std::to_string(c.bits);
+            };
+            texts[translated] = fatalText + " result=" + std::to_string(result);
+            if (fatalText == "<no fatal error>")
                 for (const Cell* c = begin; c < fx.actor->stackPointer; ++c)
-                    texts[translated] += " " + std::to_string(c->bits);
+                    texts[translated] += " " + shown(*c);
             Fnct::destroyExecStack(fx.actor);
             for (int i = 0; i < fx.actor->fields.length(); ++i)
-                texts[translated] += " f" + std::to_string(fx.actor->fields[i].bits);
+                texts[translated] += " f" + shown(fx.actor->fields[i]);
             fx.actor->fields.empty();
         }
         EXPECT_EQ(texts[1], texts[0]);
+        EXPECT_LE(steps[1], steps[0]);
+        EXPECT_LE(repeats[1], repeats[0] + (fatal ? 1 : 0));
     }
 }
 
