@@ -31,6 +31,19 @@ inline int32_t eFloatToInt(double d)
     return int32_t(d);
 }
 
+// The one conversion for a float read from a save or other outside data (a
+// damaged or hand-edited file may hold anything): truncated towards zero and
+// held in [lo, hi], values beyond it taking the nearer end. NaN, which no
+// count can stand for, counts as 0, held in the range too. (A clamp written
+// with comparisons lets NaN through to the cast, which is undefined.)
+inline int32_t eStoredFloatToInt(float f, int32_t lo = INT32_MIN, int32_t hi = INT32_MAX)
+{
+    if (f != f)
+        return 0 < lo ? lo : (0 > hi ? hi : 0);
+    const int32_t v = eFloatToInt(f);
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
 // Angles for rotations are counted in 16-bit units, 65536 to a full turn.
 constexpr float E_PI = 3.14159265358979f;
 constexpr float E_2PI = 6.28318530717959f;

@@ -373,7 +373,7 @@ void eUIGroomingActivities::setCountText(eUINode* item, float count)
     if (!text || !text->instanceOf(&eUITextArea::_TypeInfo))
         return;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", eFloatToInt(count));
+    std::snprintf(buf, sizeof buf, "%d", eStoredFloatToInt(count));
     static_cast<eUITextArea*>(text)->setText(eStringW(buf));
 }
 

@@ -78,7 +78,7 @@ int eUIQuestTracker::counterValue(const eQuestTracker::Task& task)
     if (task.counter < 0 || task.counter >= eQuestTracker::NUM_COUNTERS)
         return 0;
     // Truncated toward zero; a value past the int range saturates.
-    return eFloatToInt(theGame.getPersistentFloat(task.counter));
+    return eStoredFloatToInt(theGame.getPersistentFloat(task.counter));
 }
 
 eStringW eUIQuestTracker::rowText(const eQuestTracker::Quest& quest, int j)

@@ -3,6 +3,7 @@
 #include "engine/app/InputManager.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "engine/core/lang.h"
 #include "game/career/LayoutNodes.h"
@@ -76,9 +77,7 @@ void setLine(eUITextArea* t, const eStringW& text, const ePoint4& colour)
 // A script's value as an int, held where an int can take it.
 int whole(float v)
 {
-    if (!(v > -2.0e9f))
-        return v != v ? 0 : -2000000000;
-    return v < 2.0e9f ? int(v) : 2000000000;
+    return eStoredFloatToInt(v, -2000000000, 2000000000);
 }
 } // namespace
 

@@ -241,17 +241,18 @@ bool eUICustomizator::isClothAvailable(int uid)
 int eUICustomizator::unlockProgress(int floatIndex)
 {
     // The save keeps the float as it was written: a damaged or hand-edited
-    // one may hold a value no integer can, which saturates (NaN: locked).
+    // one may hold a value no integer can, which saturates (NaN: no progress).
     const float f = theGame.getPersistentFloat(floatIndex);
+    const int progress = eStoredFloatToInt(f);
     if (!(f > -2147483648.0f && f < 2147483648.0f))
     {
         if (!badFloatReported)
             warningf("WARNING: eUICustomizator: persistent float %d holds %g, out of the range of a count; it "
                      "counts as %d.\n",
-                     floatIndex, double(f), eFloatToInt(f));
+                     floatIndex, double(f), progress);
         badFloatReported = true;
     }
-    return eFloatToInt(f);
+    return progress;
 }
 
 // --- Cells -------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/app/Registration.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
@@ -20,13 +21,11 @@ void installQuizManager()
 
 namespace
 {
-// A stored progress number: whole, read back with truncation toward zero.
+// A stored progress number: whole, read back with truncation toward zero,
+// with room left for the counting done on it.
 int storedWhole(int index)
 {
-    const float v = theGame.getPersistentFloat(index);
-    if (!(v > -2.0e9f))
-        return v != v ? 0 : -2000000000;
-    return v < 2.0e9f ? int(v) : 2000000000;
+    return eStoredFloatToInt(theGame.getPersistentFloat(index), -2000000000, 2000000000);
 }
 
 eStringW quizText(int n, int i, const char* piece)

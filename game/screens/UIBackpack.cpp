@@ -3,6 +3,7 @@
 #include "engine/core/Cloner.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "game/career/MissionManager.h"
 #include "game/custom/UICustomizatorMedia.h"
@@ -20,7 +21,6 @@
 #include "engine/ui/UIXrefNode.h"
 #include "engine/script/actor/Actor.h"
 
-#include <algorithm>
 #include <cstdio>
 
 E_TYPE_IMPL(eUIBackpack, eUIRoot, 0xAAAD948, TYPE_CLASS, eUIBackpack::handler, nullptr, 0)
@@ -335,7 +335,7 @@ void eUIBackpack::addSkill(int id, eString tag, float maximum)
 
 int eUIBackpack::starsFor(float value)
 {
-    return int(std::min(std::max(value, 0.0f), 5.0f));
+    return eStoredFloatToInt(value, 0, 5);
 }
 
 int eUIBackpack::segmentsFor(float value, float maximum)

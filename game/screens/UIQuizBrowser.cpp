@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/EnumMsg.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "game/career/LayoutNodes.h"
 #include "game/screens/QuizManager.h"
@@ -47,13 +48,6 @@ int numberInName(const eString& name)
         ++s;
     long n = std::strtol(s, nullptr, 10);
     return n > 1000000 ? 1000000 : int(n);
-}
-
-int wholePart(float v)
-{
-    if (!(v > -2.0e9f))
-        return v != v ? 0 : -2000000000;
-    return v < 2.0e9f ? int(v) : 2000000000;
 }
 
 Actor* currentHero()
@@ -112,7 +106,7 @@ void eUIQuizBrowser::show(bool visible)
             if (eUITextArea* points = documentText(doc, 3))
             {
                 eStringW text;
-                text.printf("%d", wholePart(theGame.getPersistentFloat(quiz->resultFloatIndex)));
+                text.printf("%d", eStoredFloatToInt(theGame.getPersistentFloat(quiz->resultFloatIndex)));
                 points->setText(text);
             }
             if (eUITextArea* most = documentText(doc, 4))

@@ -3,6 +3,7 @@
 #include "engine/anim/Animate.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "engine/core/lang.h"
 #include "game/career/LayoutNodes.h"
@@ -16,14 +17,6 @@ E_TYPE_IMPL(eUIQuizInfo, eUIRoot, 0x8947980, TYPE_CLASS, eUIQuizInfo::handler, n
 namespace
 {
 constexpr int kNumPersistentFloats = 256;
-
-// A float's whole part, held where an int can take it.
-int wholePart(float v)
-{
-    if (!(v > -2.0e9f))
-        return v != v ? 0 : -2000000000;
-    return v < 2.0e9f ? int(v) : 2000000000;
-}
 } // namespace
 
 eUIQuizInfo::eUIQuizInfo() = default;
@@ -72,7 +65,7 @@ void eUIQuizInfo::update(eAnimate* clock)
         {
             eStringW text = theLang.convert(eString("bpd_answers"));
             eStringW count;
-            count.printf(" %d/%d", wholePart(v), wholePart(maxValue));
+            count.printf(" %d/%d", eStoredFloatToInt(v), eStoredFloatToInt(maxValue));
             text += count;
             desc->setText(text);
         }

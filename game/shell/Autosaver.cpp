@@ -72,9 +72,10 @@ void eAutosaver::restoreSettings()
     _MusicHooks.setSteroMode(theGame.getPersistentFloat(PF_STEREO) == 1.0f);
     _MusicHooks.setMasterSFXVolume(theGame.getPersistentFloat(PF_SFX_VOLUME));
     _MusicHooks.setMasterMusicVolume(theGame.getPersistentFloat(PF_MUSIC_VOLUME));
-    // Saturating: a stored value out of the int range stays at its end.
-    g_frameGlue.___xofs = eFloatToInt(theGame.getPersistentFloat(PF_X_OFFSET));
-    g_frameGlue.___yofs = eFloatToInt(theGame.getPersistentFloat(PF_Y_OFFSET));
+    // Saturating: a stored value out of the int range stays at its end,
+    // NaN counts as 0.
+    g_frameGlue.___xofs = eStoredFloatToInt(theGame.getPersistentFloat(PF_X_OFFSET));
+    g_frameGlue.___yofs = eStoredFloatToInt(theGame.getPersistentFloat(PF_Y_OFFSET));
 }
 
 void eAutosaver::beginAutosave(bool canSave)

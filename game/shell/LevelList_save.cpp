@@ -5,6 +5,7 @@
 // level records, the stores and the language variables through a save
 // image field by field.
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/lang.h"
 #include "game/shell/LevelList.h"
 #include "platform/os/ByteOrder.h"
@@ -175,7 +176,8 @@ bool eLevelList::getPersistentBuffer(const char* name, void* dst, unsigned size)
 
 int eLevelList::getGameTotalTime() const
 {
-    const int minutes = int(gameTotalTime / 60.0f);
+    // The time comes from the save as written: a damaged one saturates.
+    const int minutes = eStoredFloatToInt(gameTotalTime / 60.0f);
     return minutes == 0 ? 1 : minutes;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/FSRaw.h"
 #include "engine/core/Factory.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Matrix.h"
 #include "engine/core/Property.h"
 #include "engine/core/Random.h"
@@ -165,7 +166,7 @@ eGrassScatter::GroundShading shadingOf(eMaterial* m)
     s.maxLightmap = 2.0f * shaderWord(m, "g_maxLightmapVal", SPT_FLOAT, 0);
     for (int i = 0; i < 3; ++i)
         s.shadow[i] =
-            (unsigned char)int(clampf(255.0f * shaderWord(m, "g_shadowConstantColor", SPT_COLOR4F, i), 0.0f, 255.0f));
+            (unsigned char)eStoredFloatToInt(255.0f * shaderWord(m, "g_shadowConstantColor", SPT_COLOR4F, i), 0, 255);
     return s;
 }
 
@@ -642,7 +643,8 @@ const eGrassScatterClass* eGrassScatter::findGroundPt(ePoint3& pt, float& scale,
         const unsigned char l[3] = {L.r, L.g, L.b};
         unsigned char t[3];
         for (int i = 0; i < 3; ++i)
-            t[i] = (unsigned char)int(255.0f * clampf(m0 + (m1 - m0) * float(l[i]) / 255.0f, minShadow, 1.0f));
+            t[i] = (unsigned char)eStoredFloatToInt(
+                255.0f * clampf(m0 + (m1 - m0) * float(l[i]) / 255.0f, minShadow, 1.0f), 0, 255);
         tint = eColor4ub{t[0], t[1], t[2], 255};
     }
     else if (kind == KIND_TERRAIN3)
@@ -698,7 +700,7 @@ ePoint3 eGrassScatter::findSimpleGroundPt(const ePoint3& pt, const eArray<eTriMe
 
 eColor4ub eGrassScatter::generateTextureSample(float f, eColor4ub, ePoint4& vc)
 {
-    auto byte = [](float v) { return (unsigned char)int(clampf(v, 0.0f, 255.0f)); };
+    auto byte = [](float v) { return (unsigned char)eStoredFloatToInt(v, 0, 255); };
     return eColor4ub{byte(255.0f * f * vc.x), byte(255.0f * f * vc.y), byte(255.0f * f * vc.z), 255};
 }
 

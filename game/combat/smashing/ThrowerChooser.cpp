@@ -6,6 +6,7 @@
 #include "engine/core/CRand.h"
 #include "engine/core/EnumMsg.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Msg.h"
 #include "engine/core/Property.h"
 #include "game/combat/throwers/EggsFactory.h"
@@ -264,7 +265,7 @@ void eThrowerChooser::update(eAnimate* clock)
             _presentPending = false;
         }
     }
-    const int v = int(theGame.getPersistentFloat(kNoPresentsFloat));
+    const int v = eStoredFloatToInt(theGame.getPersistentFloat(kNoPresentsFloat));
     if (_presentBoxIndex < 0 && comboGroup > 0 && v < 1)
     {
         if (_presentTimer < presentPause)

@@ -71,6 +71,27 @@ TEST(Math, FloatToIntSaturatesLikeTheConsole)
     EXPECT_EQ(eFloatToInt(2147483647.5), INT_MAX);
 }
 
+// A stored float made a count: truncated, held in the range asked for, NaN
+// counted as 0 (the end of the range nearer 0 when 0 is outside it).
+TEST(Math, StoredFloatToIntHoldsItsRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float in;
+        int lo, hi, out;
+    } cases[] = {
+        {2.9f, 0, 5, 2},        {-0.5f, 0, 5, 0},         {7.5f, 0, 5, 5},      {nan, 0, 5, 0},
+        {nan, 3, 9, 3},         {nan, -9, -3, -3},        {inf, 0, 255, 255},   {-inf, 0, 255, 0},
+        {nan, INT_MIN, INT_MAX, 0}, {3e9f, INT_MIN, INT_MAX, INT_MAX}, {-1e30f, INT_MIN, INT_MAX, INT_MIN},
+        {-2.9f, INT_MIN, INT_MAX, -2}, {1e30f, -2000000000, 2000000000, 2000000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eStoredFloatToInt(c.in, c.lo, c.hi), c.out) << c.in << " in " << c.lo << ".." << c.hi;
+    EXPECT_EQ(eStoredFloatToInt(nan), 0);
+    EXPECT_EQ(eStoredFloatToInt(-7.99f), -7);
+}
+
 TEST(Math, PointBasics)
 {
     expectNear(ePoint3(3, 0, 4).normalize(), ePoint3(0.6f, 0, 0.8f));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace
@@ -194,7 +195,12 @@ TEST(ThrowerChooser, PresentBoxLifecycle)
     w.tick(4.0f);
     EXPECT_EQ(eThrowerChooser::_presentBoxIndex, -1);
     EXPECT_FLOAT_EQ(w.ch()->_presentTimer, 6.0f);
-    theGame.persistentFloats[20] = 0.0f;
+    // A damaged save's value: far beyond every count still hands out none,
+    // NaN counts as 0.
+    theGame.persistentFloats[20] = 1e30f;
+    w.tick();
+    EXPECT_EQ(eThrowerChooser::_presentBoxIndex, -1);
+    theGame.persistentFloats[20] = std::numeric_limits<float>::quiet_NaN();
     w.tick();
     ASSERT_EQ(eThrowerChooser::_presentBoxIndex, 2);
     EXPECT_FLOAT_EQ(w.ch()->_presentTimer, 0.0f);
@@ -204,6 +210,7 @@ TEST(ThrowerChooser, PresentBoxLifecycle)
     w.tick();
     EXPECT_EQ(eThrowerChooser::_presentBoxIndex, -1);
     EXPECT_FALSE(w.ch()->_presentPending);
+    theGame.persistentFloats[20] = 0.0f;
 }
 
 // The box index is shared but belongs to its factory: a chooser of 2 eggs

@@ -200,7 +200,14 @@ TEST(BackpackRules, StarsAndSkillSegments)
     {
         float value;
         int stars;
-    } stars[] = {{7.5f, 5}, {5.0f, 5}, {2.9f, 2}, {0.5f, 0}, {-1.0f, 0}};
+    } stars[] = {{7.5f, 5},
+                 {5.0f, 5},
+                 {2.9f, 2},
+                 {0.5f, 0},
+                 {-1.0f, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {std::numeric_limits<float>::infinity(), 5},
+                 {-1e30f, 0}};
     for (const auto& c : stars)
         EXPECT_EQ(eUIBackpack::starsFor(c.value), c.stars) << c.value;
     const struct
@@ -243,6 +250,37 @@ TEST_F(Backpack, StatisticsShowStarsOfThePersistentFloats)
         EXPECT_EQ(stars("statsItem2"), c.rowC);
         EXPECT_EQ(stars("statsItem3"), c.extra) << c.d;
     }
+}
+
+// A damaged or hand-edited save may hold NaN or an infinity where the
+// statistics are kept: read back from the save image, each row lights no
+// star, or all five.
+TEST_F(Backpack, ASaveHoldingNaNShowsStatisticsInRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float stored[4] = {nan, inf, -inf, nan};
+    for (int i = 0; i < 4; ++i)
+        theGame.setPersistentFloat(168 + i, stored[i]);
+    theSaveGame.beginSave();
+    ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+    theSaveGame.endSave();
+    for (int i = 0; i < 4; ++i)
+        theGame.setPersistentFloat(168 + i, 1.0f);
+    int loaded = 0;
+    bool ended = false;
+    outputOf([&] {
+        ASSERT_TRUE(theSaveGame.beginLoad(eSaveGame::TOTAL_SAVE_SIZE));
+        loaded = theGame.serialize(theSaveGame);
+        ended = theSaveGame.endLoad();
+    });
+    ASSERT_EQ(loaded, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(std::isnan(theGame.getPersistentFloat(168)));
+    act("stats");
+    EXPECT_EQ(stars("statsItem0"), "ooooo");
+    EXPECT_EQ(stars("statsItem1"), "*****");
+    EXPECT_EQ(stars("statsItem2"), "ooooo");
+    EXPECT_EQ(stars("statsItem3"), "--ooo");
 }
 
 // Owned items take their tooltip, actions and the red background; others
