@@ -164,5 +164,14 @@ float eUIManager::getAspect()
 
 void eUIManager::setAspect(int x, int y)
 {
+    // The ratio divides by the height, and the 2-D screen's width is made
+    // from it: a term of 0 or below would leave them infinite, NaN or
+    // mirrored, so the call is refused, as the "-aspect=" option refuses it.
+    if (x <= 0 || y <= 0)
+    {
+        warningf("WARNING: theUIManager.setAspect(%i, %i): both terms must be above 0; the aspect stays %i:%i.\n", x,
+                 y, g_startup.aspectRatioX, g_startup.aspectRatioY);
+        return;
+    }
     setAspectRatio(x, y);
 }

@@ -40,6 +40,7 @@ public:
     float getOrthoW();
     float getOrthoH();
     float getAspect();
+    // The display aspect x:y; a term of 0 or below is refused with a warning.
     void setAspect(int x, int y);
 
     eOrtho2D* getOrtho() const { return _ortho.get(); }

@@ -405,6 +405,40 @@ TEST(UIManager, FadeAspectAndSender)
     EXPECT_EQ(theUIManager._sender, a.get());
 }
 
+// A script sets the aspect through theUIManager: 16:9 is taken; a height or
+// a width of 0 or below is refused with a warning naming the call, and the
+// aspect and the 2-D screen's width stay as they were.
+TEST(UIManager, AScriptsAspectNeedsTermsAboveZero)
+{
+    menuRegistration();
+    const int x = g_startup.aspectRatioX, y = g_startup.aspectRatioY;
+    setAspectRatio(4, 3);
+    {
+        ScriptActorWorld world;
+        ASSERT_TRUE(world.compileActor("actor Screen {\n  default state S {\n    enter {\n"
+                                       "      theUIManager.setAspect(16, 9)\n"
+                                       "      theUIManager.setAspect(16, 0)\n"
+                                       "      theUIManager.setAspect(4, -3)\n"
+                                       "      theUIManager.setAspect(0, 3)\n"
+                                       "    }\n  }\n}\n"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        world.begin();
+        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        for (const char* call : {"(16, 0)", "(4, -3)", "(0, 3)"})
+            EXPECT_NE(out.find(std::string("WARNING: theUIManager.setAspect") + call +
+                               ": both terms must be above 0; the aspect stays 16:9.\n"),
+                      std::string::npos)
+                << out;
+    }
+    EXPECT_EQ(g_startup.aspectRatioX, 16);
+    EXPECT_EQ(g_startup.aspectRatioY, 9);
+    EXPECT_NEAR(theUIManager.getAspect(), 16.0f / 9.0f, 1e-6f);
+    EXPECT_NEAR(theUIManager.getOrthoW(), 796.444f, 1e-3f);
+    EXPECT_EQ(theUIManager.getOrthoH(), 448.0f);
+    setAspectRatio(x, y);
+}
+
 TEST(UIButton, SizeFromTheBitmapAndGrowthWhenSelected)
 {
     testing::internal::CaptureStdout();
