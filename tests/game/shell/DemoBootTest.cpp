@@ -39,6 +39,19 @@ std::filesystem::path discWithoutLevel(const std::string& dir)
     EXPECT_TRUE(writeTestFile((disc / "media/morlakin2.ini").string(), kept));
     return disc;
 }
+
+// Boots the game in dir on a copy of the disc without a level, 520 frames,
+// with a press in the first strap picture and a press late in the second
+// logo, and the options added; the exit status (the log is dir/log.txt).
+int bootWithPresses(const std::string& dir, const std::string& options)
+{
+    const std::filesystem::path disc = discWithoutLevel(dir);
+    EXPECT_TRUE(writeTestFile(dir + "/pads.txt", std::string("0 0 connect\n100 0 press A\n110 0 release A\n"
+                                                               "460 0 press A\n470 0 release A\n")));
+    const std::string cmd = "'" + binaryDir() + "/main/game' -disc='" + disc.string() + "' -pads='" + dir +
+                            "/pads.txt' -frames=520 " + options + " > '" + dir + "/log.txt' 2>&1";
+    return std::system(cmd.c_str());
+}
 } // namespace
 
 // Frame 146 (boot_logo_fade.png): the publisher's logo, "Morlakin" over
@@ -48,14 +61,8 @@ TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
     const std::string game = binaryDir() + "/main/game";
     ASSERT_TRUE(std::filesystem::exists(game)) << game;
     const std::string dir = makeTempDir("demoboot");
-    const std::filesystem::path disc = discWithoutLevel(dir);
-    // A press in the first strap picture, a press late in the second logo.
-    ASSERT_TRUE(writeTestFile(dir + "/pads.txt", std::string("0 0 connect\n100 0 press A\n110 0 release A\n"
-                                                               "460 0 press A\n470 0 release A\n")));
     const std::string shots = dir + "/shots";
-    const std::string cmd = "'" + game + "' -disc='" + disc.string() + "' -pads='" + dir + "/pads.txt' -shots='" +
-                            shots + "' -shotframes=146,490 -frames=520 > '" + dir + "/log.txt' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    ASSERT_EQ(bootWithPresses(dir, "-shots='" + shots + "' -shotframes=146,490"), 0) << "see " << dir << "/log.txt";
     const std::string log = readText(dir + "/log.txt");
 
     int w = 0, h = 0;
@@ -66,8 +73,10 @@ TEST(DemoBoot, LogosFadeAPressSkipsTheSecondAndTheFirstLevelLoads)
               "");
     // The second logo's press came after its 2.1 s.
     EXPECT_NE(log.find("interruptTimeout=  2.10"), std::string::npos) << log;
-    // Then the level: the first of the table, drawn by frame 490.
+    // Then the level: the first of the table, drawn by frame 490, its
+    // actors' persistent fields read back from the stores as it starts.
     EXPECT_NE(log.find("Loading level 'levels/gallery'"), std::string::npos) << log;
+    EXPECT_NE(log.find("copySaveGameToFields: _currentLevel=0"), std::string::npos) << log;
     std::vector<unsigned char> level;
     ASSERT_TRUE(readPng(shots + "/frame_000490.png", level, w, h));
     const size_t centre = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 3;
@@ -97,4 +106,22 @@ TEST(DemoBoot, EachStartupPictureFrameIsAFrameOfTheRun)
     for (size_t f = 1; f < lines.size(); ++f)
         EXPECT_NE(lines[f].find("frame " + std::to_string(f) + " primitives 2 "), std::string::npos) << lines[f];
     EXPECT_EQ(readText(dir + "/log.txt").find("Loading level"), std::string::npos);
+}
+
+// "-dsg" switches the save session off, and a game started from its start-up
+// pictures keeps it off: the first level loads and plays, and no actor's
+// persistent fields are moved between the actors and the stores.
+TEST(DemoBoot, TheSaveSwitchStaysOffForAGameStartedWithoutALevel)
+{
+    const std::string game = binaryDir() + "/main/game";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::string dir = makeTempDir("bootdsg");
+    ASSERT_EQ(bootWithPresses(dir, "-dsg"), 0) << "see " << dir << "/log.txt";
+    const std::string log = readText(dir + "/log.txt");
+    EXPECT_EQ(log.find("not recognized"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading level 'levels/gallery'"), std::string::npos) << log;
+    EXPECT_NE(log.find(".launch."), std::string::npos) << log;
+    EXPECT_EQ(log.find("copySaveGameToFields"), std::string::npos) << log;
+    EXPECT_EQ(log.find("beginSession:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("syncSession()/active"), std::string::npos) << log;
 }
