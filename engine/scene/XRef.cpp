@@ -216,6 +216,15 @@ void eXRefProxy::setTarget(eXRefTarget* t)
 void eXRefProxy::updateStaticSphBound()
 {
     setSphBoundStatic(true);
+    recomputeSphBound();
+    flags &= ~unsigned(SPH_DIRTY);
+    if (parent)
+        parent->dirtySphBound();
+}
+
+void eXRefProxy::recomputeSphBound()
+{
+    // A copy is as large as its shared sub-scene, whoever asks.
     if (target && target->root)
     {
         eScene* r = target->root;
@@ -230,8 +239,6 @@ void eXRefProxy::updateStaticSphBound()
     {
         sphBound = eSphere(ePoint3(0.0f), -1.0f);
     }
-    if (parent)
-        parent->dirtySphBound();
 }
 
 void eXRefProxy::begin()

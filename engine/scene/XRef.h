@@ -66,7 +66,10 @@ public:
 
     void setTarget(eXRefTarget* t);
     eXRefTarget* getTarget() const { return target; }
+    // The proxy's sphere is static: its target root's, taken afresh here
+    // and whenever a parent recomputes its own bound.
     void updateStaticSphBound();
+    void recomputeSphBound() override;
 
     // Counted as well as counted among the target's users, so that a proxy
     // that outlives its manager never points at a freed target.

@@ -143,6 +143,33 @@ TEST_F(XRef, TooManyBonesForASharedSubScene)
     skin->removeAllBones();
 }
 
+namespace {
+// A node two units round the origin.
+struct Ball : eNode
+{
+    void recomputeSphBound() override { sphBound = eSphere(ePoint3(0.0f), 2.0f); }
+};
+} // namespace
+
+// A copy is as large as its sub-scene, also when the group holding it
+// recomputes its bound (a copy found empty would be culled and never drawn).
+TEST_F(XRef, ACopyIsAsLargeAsItsSubSceneWhoeverAsks)
+{
+    putFence("props/post.ar");
+    eRef<eXRefProxy> a = eXRefManager::factoryXRefScene("props/post.ar", 3);
+    eScene* sub = a->getTarget()->getScene();
+    sub->attachChild(new Ball(), -1);
+    sub->dirtySphBound();
+    eGroup* holder = new eGroup(eString("holder"), level.get());
+    holder->attachChild(a.get(), -1);
+    a->updateStaticSphBound();
+    EXPECT_FLOAT_EQ(a->getSphBound().radius, 2.0f);
+    a->flags |= eNode::SPH_DIRTY;
+    holder->recomputeSphBound();
+    EXPECT_FLOAT_EQ(a->getSphBound().radius, 2.0f);
+    EXPECT_FLOAT_EQ(holder->getSphBound().radius, 2.0f);
+}
+
 TEST_F(XRef, WrongNodesUnderTheReservedNamesStop)
 {
     level = new eScene();
