@@ -27,7 +27,6 @@ E_TYPE_IMPL(eSkyManager, Gadget, 0xee223344, TYPE_CLASS, &eSkyManager::handler, 
 namespace
 {
 
-const unsigned int kFollowsParentFlag = 0x200;
 // The water bit of a material's surface word (the word after its flags).
 const unsigned int kWaterSurface = 0x10000000;
 
@@ -216,7 +215,10 @@ void eSkyManager::begin(Actor* a, State* s)
 
     if (inheritObserverPos)
     {
-        a->flags &= ~kFollowsParentFlag;
+        // The node flag 0x200 of an actor is its begun mark: cleared here,
+        // the actor's end would skip its own and leave it in the list of
+        // live actors after it is gone. The sky follows the observer through
+        // the post-update alone.
         a->setSRPCtrl(nullptr);
         if (!registered && eApplication::_Current)
         {

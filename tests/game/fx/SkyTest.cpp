@@ -228,10 +228,14 @@ TEST_F(SkyScene, TheSkyFollowsTheCameraAfterEveryUpdate)
     scene->attachChild(a.get(), -1);
     a->setPos(ePoint3(0.0f, 0.0f, 50.0f));
     a->update(scene->getAnimate(), 0.0f, 0.0f, &scene->getSRP(), true);
+    // The sky's actor has begun: following the camera keeps its begun mark,
+    // which its end needs to leave the list of live actors.
+    a->flags |= Actor::BEGUN;
     eRef<eSkyManager> m = new eSkyManager();
     m->allowZMovement = false;
     m->offset = 100.0f;
     m->begin(a.get(), nullptr);
+    EXPECT_TRUE(a->flags & Actor::BEGUN);
     ASSERT_TRUE(m->registered);
     EXPECT_EQ(app.postUpdateCallbacks.length(), 1);
     m->postUpdate();
