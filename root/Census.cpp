@@ -353,6 +353,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.shadowsPostBegin), REG("game/fx/ShadowManager.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.parentsPostBegin), REG("game/physics/HeroParent.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.muteMusic), REG("game/sound/Services.cpp")},
+    {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.stopMusicDriver), REG("game/sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.turnOnMusic), REG("game/sound/Services.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.updateMusic), REG("game/sound/Services.cpp")},
     {DEFAULTED("game/shell/Autosaver.h", eAutosaver::_MusicHooks.getStereoMode), REG("game/sound/Services.cpp")},

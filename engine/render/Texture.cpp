@@ -15,6 +15,7 @@ E_TYPE_IMPL(eTexTransform, eRefCounter, 0x1004, TYPE_CLASS, &eObject::handler, n
 E_TYPE_IMPL(eTexture, eRefCounter, 0x1002, TYPE_CLASS, &eObject::handler, nullptr, 0)
 
 int eTexture::_InstanceCount = 0;
+bool eTexture::_InCompileMode = false;
 
 // --- eTexTransform ------------------------------------------------------------------
 

@@ -53,6 +53,10 @@ public:
     };
 
     static int _InstanceCount;
+    // True from the start of a level load to its end (the game's level
+    // loader sets and clears it): the textures made meanwhile belong to the
+    // level being compiled. Nothing on this host reads it.
+    static bool _InCompileMode;
 
     explicit eTexture(eBitmap* bitmap = nullptr);
     eTexture(eTexture& source, eCloner& cloner);

@@ -12,7 +12,6 @@
 #include "platform/save/save.h"
 #include "engine/render/ShaderAdapter.h"
 #include "engine/scene/Environment.h"
-#include "engine/script/classes/StaticPool.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/Proxy.h"
 #include "engine/scene/MPGame.h"
@@ -538,17 +537,11 @@ void eGameApplication::loadLevel(const eString& name)
     // Meshes that take "EnvRimLighting" when their actors begin find the
     // level's rim lookup ready.
     eShaderAdapter::initClass();
-    // The global actors' scripts are compiled first, so that the level's
-    // scripts know their classes as types; the global gadgets begin once the
-    // level stands.
-    theStaticPool.loadExtTypes();
     load(theGlobalSettings.getOutputARName(name), true);
-    theStaticPool.begin();
 }
 
 void eGameApplication::freeLevel()
 {
-    theStaticPool.end();
     startPoints.empty();
     startPointNames.empty();
 }

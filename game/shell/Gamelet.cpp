@@ -6,7 +6,10 @@
 #include "engine/app/HomeMenu.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/MiscINI.h"
+#include "engine/compiler/TypeRegistry.h"
+#include "engine/compiler/errmgr.h"
 #include "engine/core/Archive.h"
+#include "engine/core/DebugShapes.h"
 #include "engine/core/FS.h"
 #include "engine/core/FSZstr.h"
 #include "engine/core/Factory.h"
@@ -30,6 +33,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/ReloadTextures.h"
 #include "engine/render/ShaderAdapter.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Billboard.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/MPGame.h"
@@ -41,11 +45,15 @@
 #include "engine/scene/Traverse.h"
 #include "engine/scene/PadCamera.h"
 #include "engine/scene/WSGroup.h"
+#include "engine/scene/XRef.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/actor/DumpMgr.h"
+#include "engine/script/classes/CreateGadgetsAction.h"
 #include "engine/script/classes/StaticPool.h"
 #include "engine/script/codegen/ScriptLoad.h"
+#include "engine/script/models/ModelSet.h"
 #include "engine/script/models/TrackOptimizer.h"
+#include "engine/script/vm/NativeMember.h"
 #include "engine/ui/Ortho2D.h"
 #include "engine/ui/UIDrawer.h"
 #include "engine/ui/UIManager.h"
@@ -791,6 +799,13 @@ struct eDod2Gamelet::LevelLoad
 void eDod2Gamelet::loadLevel(int level)
 {
     warningsBeforeLoad = reportedWarningCount();
+    // The console's external logger brackets the load; there is none here.
+    theWXExtLogger_start();
+    eFS::startLoad();
+    eTexture::_InCompileMode = true;
+    // The music's stream is not read while the level's group is.
+    if (_Hooks.stopMusicDriver)
+        _Hooks.stopMusicDriver();
     LevelLoad load;
     load.name = getLevelNameByIndex(level);
     if (loadingScreen)
@@ -802,6 +817,7 @@ void eDod2Gamelet::loadLevel(int level)
         eLoadingGfxLock gfx(loadingScreen.get());
         freeLevel();
     }
+    theTrash.clear();
 
     loadStageTimes.empty();
     eLoadingGfxLock::resetHoldTimes();
@@ -813,6 +829,7 @@ void eDod2Gamelet::loadLevel(int level)
         LoadScope stage0(this, "level.0-A theSP.b");
         applyPendingMPMode();
         multiplayerMode = theGame.isMPMode();
+        theGame.setMPMode(multiplayerMode);
         load.began = std::chrono::steady_clock::now();
         // The user level may name a level of the list: it loads as that level.
         if (level == USER_LEVEL && startsWithLevels(userLevelName))
@@ -825,6 +842,7 @@ void eDod2Gamelet::loadLevel(int level)
                                                        ? 0.0f
                                                        : theGame.getLevelFloatProp(level - 1, "levelParam", 0.0f));
         setFrozenMask(0);
+        eim_enableArrowsControl(false);
         loadedLevel = level;
         load.level = level;
         openLevelGroup(load);
@@ -835,10 +853,14 @@ void eDod2Gamelet::loadLevel(int level)
     parsedOnce.reset();
     compileLoadedLevel();
     closeLevelGroup();
+    eFS::endLoad();
     restartLoadedLevel();
     reportLevelLoad(load);
     if (_Hooks.turnOnMusic)
         _Hooks.turnOnMusic(0);
+    // The console flushes its data cache over the first 24 MB of main memory
+    // here, for the graphics processor's reads; the host's memory needs no
+    // flush.
     levelScope.close();
     if (makeStatistics)
     {
@@ -851,8 +873,13 @@ void eDod2Gamelet::loadLevel(int level)
     }
     eMemoryTracker::info(load.name.c_str());
     eMemoryTracker::disable();
+    if (_Hooks.dumpCustomisationTimes)
+        _Hooks.dumpCustomisationTimes();
     debugMenu.postLoadLevel(eDrawContext::_Current);
     gleRestartTime();
+    eTexture::_InCompileMode = false;
+    theWXExtLogger_end();
+    dprintf("theObjects.length() = %i\n", theObjects.length());
 }
 
 // The media every level shares, loaded with the first level.
@@ -868,7 +895,7 @@ void eDod2Gamelet::loadStaticMediaOnce()
     eFS::endGroup();
     eShaderAdapter::initClass();
     staticMediaLoaded = true;
-    dprintf("TIMEINFO: %30s: %4i s\n", "static", int(std::ceil(secondsSince(began))));
+    eSystem::printTimeInfo("static", float(secondsSince(began)));
 }
 
 // A switch between single and multi-player asked for before the load.
@@ -880,13 +907,18 @@ void eDod2Gamelet::applyPendingMPMode()
     theGame.setMPMode(mp);
     pendingMPMode = -1;
     // Two players share a multi-player level; this side hosts the match
-    // unless the split screen alone is wanted.
+    // (an empty host name) unless the split screen alone is wanted.
     if (mp)
     {
         dprintf("starting up mp-host...\n");
         theMPGame.requestedPlayers = 2;
-        if (!splitScreenOnly && eApplication::_NetHooks.start)
-            eApplication::_NetHooks.start(true);
+        if (!splitScreenOnly)
+        {
+            if (_NetHooks.setHostName)
+                _NetHooks.setHostName("");
+            if (eApplication::_NetHooks.start)
+                eApplication::_NetHooks.start(true);
+        }
     }
     else
     {
@@ -928,6 +960,8 @@ void eDod2Gamelet::openLevelGroup(LevelLoad& load)
         uploadTheFonts(true);
     }
 
+    if (startsWithLevels(load.name) && (alwaysRebuild || lastRebuiltLevel == loadedLevel))
+        rebuildLevel(load.name);
     if (lastRebuiltLevel != loadedLevel)
         lastRebuiltLevel = NO_LEVEL;
 }
@@ -948,10 +982,17 @@ void eDod2Gamelet::loadLevelContent(LevelLoad& load)
         theStaticPool.loadExtTypes();
     }
     {
+        // The global gadgets begin before the level's scene is there: none
+        // of them looks at it.
         LoadScope s(this, "theStaticPool.begin");
+        eLoadingGfxLock gfx(loadingScreen.get());
+        theStaticPool.begin();
     }
 
     LoadScope stage1(this, "level.1");
+    // Other platforms may merge their pads' two sticks into one here; a
+    // remote with its nunchuk has a single stick, so there is nothing to
+    // set up.
     if (eFS::fileExists("objects/geoproxy_degradation.TXT"))
         eProxy::loadDegradationDb();
     ar.preLoadLevel(name.c_str());
@@ -1043,22 +1084,36 @@ void eDod2Gamelet::prepareLoadedLevel(LevelLoad& load)
     }
     dprintf("  -------------------------------.compile.-----------------------------\n");
     ar.postLoadLevel(load.name.c_str());
-    if (_Hooks.computeVisMasks)
-        _Hooks.computeVisMasks();
+    eScene* scene = getScene();
+    {
+        LoadScope s(this, "buildVis3_computeVisMasksForInstances");
+        if (_Hooks.computeVisMasks)
+            _Hooks.computeVisMasks();
+    }
     {
         LoadScope s(this, "validateEverything");
-        ::validateEverything(getScene());
+        ::validateEverything(scene);
     }
     {
         LoadScope s(this, "processAllCompileActions");
-        if (eScene* scene = getScene())
+        if (scene)
         {
             eLoadingGfxLock gfx(loadingScreen.get());
             combineTextures(scene, false);
             setupNoCollisionFlags(scene);
             reloadTextures_process(scene);
-            if (_Hooks.attachWaterModifiers)
-                _Hooks.attachWaterModifiers(scene);
+        }
+    }
+    {
+        LoadScope s(this, "regenerateMaps");
+        regenerateMaps(loadedLevel != USER_LEVEL, load.name);
+    }
+    {
+        LoadScope s(this, "attachWaterModifiers");
+        if (scene && _Hooks.attachWaterModifiers)
+        {
+            eLoadingGfxLock gfx(loadingScreen.get());
+            _Hooks.attachWaterModifiers(scene);
         }
     }
     theMPGame.syncLeader();
@@ -1088,6 +1143,8 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
         if (menuActor)
             beginScene(menuActor.get());
     }
+    // The power-up classes are linked in with the whole engine library:
+    // nothing has to name them here to keep them in the program.
     if (load.listLevel)
         levelProps_load(load.name);
     if (_Hooks.grayCollisionOnlyMeshes)
@@ -1099,16 +1156,12 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
     reattachHeroesAndCameras();
     if (_Hooks.shadowsPostBegin)
         _Hooks.shadowsPostBegin();
-    eWSGroup::postBegin();
     if (_Hooks.parentsPostBegin)
         _Hooks.parentsPostBegin();
+    eWSGroup::postBegin();
     // The actors have begun: groups that share a script may drop the
     // tracks none of their states plays.
     trackOptimizer::processAllActors();
-    // The level's and the heroes' actors have begun: the localised voices
-    // they asked for load now.
-    if (eApplication::_SoundHooks.uploadSpeeches)
-        eApplication::_SoundHooks.uploadSpeeches();
     // Whatever the begin attached, the overlay stays the last child.
     detachUIOverlay();
     attachUIOverlay();
@@ -1116,33 +1169,50 @@ void eDod2Gamelet::beginLoadedLevel(LevelLoad& load)
         _Hooks.netPostBegin();
 }
 
-// The misc.ini check and the scene's and UI roots' compilation.
+// The misc.ini check, the last texture pass and the compilation of the
+// shared models, sub-scenes, the scene and the UI roots.
 void eDod2Gamelet::compileLoadedLevel()
 {
     LoadScope stage5(this, "level-5");
     dprintf("  -------------------------------.verify.------------------------------\n");
-    if (panicOnWarnings && reportedWarningCount() != warningsBeforeLoad)
-        errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
+    if (panicOnWarnings)
+    {
+        ::panicOnWarnings();
+        if (reportedWarningCount() != warningsBeforeLoad)
+            errorf("Too many warnings, %i.", int(reportedWarningCount() - warningsBeforeLoad));
+    }
     theMiscINI.check();
+    eScene* scene = getScene();
     // The axis-list entries the gadgets asked for while they began become
     // boxes now that the scene is in place.
-    if (eScene* scene = getScene())
+    if (scene)
         scene->collisionMgr.setupEntries();
+    if (scene)
+        combineTextures(scene, false);
     ar.preCompileScene();
     theAnimBillboardMgr.postLoadLevel();
     {
-        // The animated billboards' records, sized to the proxies that
-        // registered, and their image lists.
+        // Every texture still named only, the shared models' included.
+        LoadScope s(this, "reloadTextures_process-final");
         eLoadingGfxLock gfx(loadingScreen.get());
-        theAnimBillboardMgr.compile();
+        reloadTextures_process(false, !bareLevel);
     }
-    if (_Hooks.compileMeshInstances)
+    reloadTextures_gcReloadData();
+    reloadTextures_showReloadPrompt();
     {
-        LoadScope s(this, "meshInstances");
+        // The model sets' display lists, the animated billboards' records
+        // (sized to the proxies that registered), the shared sub-scenes
+        // (which draw nothing before) and the instanced meshes.
         eLoadingGfxLock gfx(loadingScreen.get());
-        _Hooks.compileMeshInstances();
+        theModelMgr.compile();
+        theAnimBillboardMgr.compile();
+        eXRefManager::compileMgr();
+        if (_Hooks.compileMeshInstances)
+            _Hooks.compileMeshInstances();
     }
-    if (eScene* scene = getScene())
+    // The console lists its threads here (OSCheckActiveThreads), a report
+    // for its developers with no host counterpart.
+    if (scene)
     {
         LoadScope s(this, "compileScene");
         eLoadingGfxLock gfx(loadingScreen.get());
@@ -1156,11 +1226,14 @@ void eDod2Gamelet::compileLoadedLevel()
     ar.postCompileScene();
 }
 
-// The level's group closes; the extra package, the checkpoint and the
-// session follow.
+// The voices in the group's language section, then the group closes; the
+// extra package, the checkpoint and the session follow.
 void eDod2Gamelet::closeLevelGroup()
 {
     LoadScope stage6(this, "level-6");
+    eFS::startLang();
+    if (eApplication::_SoundHooks.uploadSpeeches)
+        eApplication::_SoundHooks.uploadSpeeches();
     eFS::endGroup();
     loadExtraPAK();
     eProxy::freeDegradationDb();
@@ -1193,6 +1266,8 @@ void eDod2Gamelet::restartLoadedLevel()
         if (bareLevel)
             loadingScreen->endLoadingScreen();
     }
+    // "-ms": the console's scene statistics were its tools' own; the actors'
+    // listing remains.
     if (makeStatistics)
         dumpTheActors();
     if (dumpInstanceCounts)
@@ -1203,9 +1278,7 @@ void eDod2Gamelet::restartLoadedLevel()
 // The load's time and memory figures.
 void eDod2Gamelet::reportLevelLoad(const LevelLoad& load)
 {
-    dprintf("TIMEINFO: %30s: %4i s\n", load.name.c_str(), int(std::ceil(secondsSince(load.began))));
-    if (_Hooks.dumpCustomisationTimes)
-        _Hooks.dumpCustomisationTimes();
+    eSystem::printTimeInfo(load.name.c_str(), float(secondsSince(load.began)));
     // With the four-character option the report names the character.
     eString label = load.name;
     const int leader = eFloatToInt(theGame.getPersistentFloat(PF_LEADER));
@@ -1252,44 +1325,59 @@ void eDod2Gamelet::uploadTheFonts(bool upload)
 
 void eDod2Gamelet::freeLevel()
 {
+    reloadTextures_freeReloadData();
     if (_Hooks.muteMusic)
         _Hooks.muteMusic();
     theFactory.purge();
+    // The material last bound may be one of the level's: a material made
+    // later at the same address must not pass for it.
+    if (eDrawContext::_Current)
+        eDrawContext::_Current->setMaterial(nullptr, 0);
     theDumpMgr.endAll();
     if (loadedLevel != NO_LEVEL)
     {
         if (loadedLevel != USER_LEVEL && !multiplayerMode)
             theGame.endSession();
+        theStaticPool.end();
     }
     if (eScene* scene = getScene())
     {
         endScene(scene);
         unloadMaterials(scene);
     }
+    theModelMgr.purge();
     theAnimBillboardMgr.purge();
     if (_Hooks.purgeMeshInstances)
         _Hooks.purgeMeshInstances();
     theMiscINI.free();
-    deleteHero();
-    // The level's sounds went with its scene: its samples go too.
-    if (eApplication::_SoundHooks.levelFreed)
-        eApplication::_SoundHooks.levelFreed();
     if (_Hooks.netPostEnd)
         _Hooks.netPostEnd();
+    // The checkpoint is an actor of the level.
+    checkpoint = nullptr;
+    deleteHero();
     observer = nullptr;
     theMPGame.detachAllPlayers();
     uiOverlay = nullptr;
     extraActors.empty();
-    if (loadedLevel != NO_LEVEL)
-        eGameApplication::freeLevel();
+    eGameApplication::freeLevel();
     freeMenu();
     scene = nullptr;
+    levelName = eString();
+    theActorThrowerMgr.purge();
     // The fonts outlive the level; only their textures leave the graphics
     // processor until the next level is opened.
     uploadTheFonts(false);
+    // The level's scripts are gone: the compiler's types, the native
+    // members' table and the scripts' strings start afresh with the next.
+    TypeRegistry::freeStaticData();
+    freeNativeMemberTable();
+    // The level's sounds went with its scene: its samples go too.
+    if (eApplication::_SoundHooks.levelFreed)
+        eApplication::_SoundHooks.levelFreed();
     theGlobalSettings.setLoadedAssetName(eString());
     theGlobalSettings.setLoadedBaseName(eString());
     packTheObjects();
+    warnIfTheObjectsNotEmpty();
     loadedLevel = NO_LEVEL;
 }
 
@@ -1439,6 +1527,8 @@ void eDod2Gamelet::loadCharacterByScript(const eString& name)
         reloadTextures_process(scene);
     }
     eFS::startLang();
+    if (eApplication::_SoundHooks.uploadSpeeches)
+        eApplication::_SoundHooks.uploadSpeeches();
     eFS::endGroup();
     theFactory.setBitMask(1);
 }
@@ -1475,14 +1565,16 @@ void eDod2Gamelet::initExtraScripts()
         ePoint3 position;
         eQuat rotation;
         parsePlacement(entry, position, rotation);
-        eRef<eNode> node = Actor::load(entry.c_str());
-        if (!node || !node->instanceOf(&Actor::_TypeInfo))
+        // A clone of the one actor the factory keeps for the path.
+        eRef<Actor> made = factoryActor(entry.c_str());
+        if (!made)
             continue;
-        Actor* actor = static_cast<Actor*>(node.get());
+        Actor* actor = made.get();
         actor->attachTo(static_cast<eGroup*>(target), -1);
         const eSRP placement(rotation, position, 1.0f);
         actor->localSRP = placement;
         actor->setInitialSRP(placement);
+        actor->dirtySphBound();
         eString name;
         name.printf("%i", k);
         actor->setName(name);
@@ -1501,6 +1593,9 @@ void eDod2Gamelet::reattachHeroesAndCameras()
     eNode* env = findGlobalEnvIfPresentOrGetScene();
     if (!env || !env->instanceOf(&eGroup::_TypeInfo))
         return;
+    // The heroes move with the scene's updates: their new parent is updated
+    // whatever its archive said.
+    env->flags |= unsigned(eNode::UPDATABLE);
     for (int i = 0; i < theMPGame.numViewports; ++i)
     {
         if (Actor* a = theMPGame.getPlayer(i))

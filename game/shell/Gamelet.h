@@ -100,6 +100,11 @@ public:
     virtual void loadStaticMedia();
     virtual void freeStaticMedia();
     virtual void loadExtraPAK() {}
+    // The console's tools rebuilt a level's archives and navigation maps
+    // from its sources while it loaded; this game reads the built disc
+    // only, so both do nothing.
+    virtual void rebuildLevel(const eString&) {}
+    virtual void regenerateMaps(bool, const eString&) {}
     virtual void startDummyMetaGame(bool) {}
     // The legal and logo pictures, once at boot: the two logos, and before
     // them the wrist-strap pictures on the console's platform, a frame of the
@@ -327,8 +332,10 @@ public:
         // Once the level's actors have begun: the carriers build their
         // animation translation tables.
         void (*parentsPostBegin)() = nullptr;
-        // The music: muted on a level's end and on a menu, on again after.
+        // The music: muted on a level's end and on a menu, on again after;
+        // its stream stops when a level load begins.
         int (*muteMusic)() = nullptr;
+        void (*stopMusicDriver)() = nullptr;
         void (*turnOnMusic)(int state) = nullptr;
         // A frozen frame runs no sub-step and so no post-update: the music
         // manager's step (fades, the stream's refill) is called directly.

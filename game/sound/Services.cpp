@@ -140,6 +140,7 @@ void registerSoundServices()
     setMusicMuteHooks(&music);
     eDod2Gamelet::_Hooks.muteMusic = &muteMusic;
     eDod2Gamelet::_Hooks.turnOnMusic = &turnOnMusic;
+    eDod2Gamelet::_Hooks.stopMusicDriver = [] { theMusicDriver.stop(); };
     eDod2Gamelet::_Hooks.updateMusic = [] { theMusicManager.postUpdate(); };
     thePackageHooks.soundRegistration = [] { soundRegistration(); };
     eApplication::_SoundHooks.uploadSpeeches = &eSpeechUploader::uploadAllSpeeches;

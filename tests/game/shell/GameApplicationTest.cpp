@@ -21,7 +21,6 @@
 #include "engine/script/codegen/ScriptLoad.h"
 #include "engine/core/Factory.h"
 #include "engine/script/classes/State.h"
-#include "engine/script/classes/StaticPool.h"
 #include "engine/script/gadgets/ValueGadgets.h"
 #include "engine/script/classes/Property.h"
 #include "engine/script/vm/ExtType.h"
@@ -571,34 +570,6 @@ TEST_F(GameFixture, EveryPlayersChildFollowsItsOwnCarrier)
     theMPGame.detachAllPlayers();
     game->deleteHero();
     EXPECT_EQ(game->heroChildren.count, 0);
-}
-
-namespace
-{
-// A global gadget that notes its session calls.
-struct SessionProbe : Gadget
-{
-    std::vector<std::string> calls;
-    void begin(Actor* a, State*) override { calls.push_back(a ? "begin(actor)" : "begin"); }
-    void restart() override { calls.push_back("restart"); }
-    void end(Actor* a, State*) override { calls.push_back(a ? "end(actor)" : "end"); }
-};
-} // namespace
-
-// The level's life drives the global gadgets: they begin once the level is
-// loaded and end when it is freed, with no actor of their own.
-TEST_F(GameFixture, LevelLoadingBeginsAndEndsTheGlobalGadgets)
-{
-    const StaticPool kept = theStaticPool;
-    SessionProbe probe;
-    theStaticPool.registerGadget("sessionProbe", &probe);
-    testing::internal::CaptureStdout();
-    app->loadLevel("levels\\empty");
-    EXPECT_EQ(probe.calls, std::vector<std::string>{"begin"});
-    app->freeLevel();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "end"}));
-    theStaticPool = kept;
 }
 
 // A script's committed float lives in the level list: loading a level (its

@@ -29,7 +29,9 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/Traverse.h"
 #include "engine/script/actor/Actor.h"
+#include "engine/script/classes/StaticPool.h"
 #include "engine/script/codegen/ScriptLoad.h"
+#include "engine/script/models/ModelSet.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
 #include "engine/ui/Ortho2D.h"
@@ -164,22 +166,33 @@ TEST_F(GameletTest, LevelsLoadInTheirStagesWithLayersAndGroups)
     ASSERT_GT(scene->children.count, 0);
     EXPECT_EQ(scene->children[scene->children.count - 1].get(), static_cast<eNode*>(theUIManager.getOrtho()));
 
-    // The stages' scopes, in the order they ran.
+    // The stages' scopes, in the order they ran ("menu", the menus' begin,
+    // shares its tag with the menus' making, which comes first).
     const std::vector<std::string> names = entryNames();
     const std::vector<std::string> order = {"level",
                                             "level.0-A theSP.b",
                                             "theStaticPool.loadExtTypes()",
+                                            "theStaticPool.begin",
                                             "level.1",
                                             "level geometry|base 'levels/base'",
+                                            "level textures|base 'levels/base'",
                                             "hero: script/geoms/anims",
+                                            "hero: textures",
                                             "level geometry|layer 'lay'",
+                                            "level textures|layer 'lay'",
                                             "NaviWorld",
                                             "proxies: geometry",
+                                            "proxies: textures",
                                             "level.2",
+                                            "buildVis3_computeVisMasksForInstances",
                                             "validateEverything",
+                                            "processAllCompileActions",
+                                            "regenerateMaps",
+                                            "attachWaterModifiers",
                                             "level-3",
                                             "beginScene",
                                             "level-5",
+                                            "reloadTextures_process-final",
                                             "compileScene",
                                             "compileAllRoots",
                                             "level-6",
@@ -284,6 +297,50 @@ TEST_F(GameletTest, TheFontsPagesLeaveWithALevelAndComeBackWithTheNext)
     game.reset();
     for (int k = 0; k < 3; ++k)
         *globals[k] = saved[k];
+}
+
+namespace
+{
+// A global gadget that notes its session calls, and whether the level's base
+// scene stood when it began.
+struct SessionProbe : Gadget
+{
+    eDod2Gamelet* game = nullptr;
+    std::vector<std::string> calls;
+    void begin(Actor* a, State*) override
+    {
+        eScene* s = game ? game->getScene() : nullptr;
+        calls.push_back(std::string(a ? "begin(actor)" : "begin") + (s && findNode(s, "base_box") ? " late" : ""));
+    }
+    void end(Actor* a, State*) override { calls.push_back(a ? "end(actor)" : "end"); }
+};
+} // namespace
+
+// The global gadgets begin with every level before its base scene loads,
+// with no actor of their own, and end when it is freed; the level's
+// checkpoint and its shared model sets go with it.
+TEST_F(GameletTest, AFreedLevelEndsTheGlobalGadgetsAndLetsGoOfItsOwn)
+{
+    level("base", true, "noHero = 1\n");
+    table("base\n");
+    const StaticPool kept = theStaticPool;
+    SessionProbe probe;
+    theStaticPool.registerGadget("sessionProbe", &probe);
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    probe.game = game.get();
+    testing::internal::CaptureStdout();
+    game->loadLevel(1);
+    EXPECT_EQ(probe.calls, std::vector<std::string>{"begin"});
+    eRef<Actor> checkpoint(new Actor());
+    game->checkpoint = checkpoint;
+    theModelMgr.sets.add(eRef<eModelSet>(new eModelSet()));
+    game->freeLevel();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(checkpoint->getRefCount(), 1);
+    EXPECT_EQ(theModelMgr.sets.count, 0);
+    game.reset();
+    theStaticPool = kept;
 }
 
 TEST_F(GameletTest, ALayerWithoutGlobalEnvironmentIsFatal)
