@@ -113,6 +113,30 @@ void writeFlag(eDiscWriter& disc)
     ePhyTriMesh::unrefPhysiqueBones(s.get());
 }
 
+// A square part of the barrel, its material in its own colour: the shared
+// sub-scene is lit by its light scope's bright lights, under which a white
+// material washes the colours out.
+void addBarrelPart(eGroup* barrel, const char* name, float half, float base, float height, eRGBAColor c)
+{
+    eRecordedMesh* m = new eRecordedMesh(name, barrel, plain(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f));
+    m->setGeoSet(colourBox(half, half, base, height, c));
+    m->setALBox(nullptr);
+}
+
+// The barrel that three actors share as one sub-scene ("/xrefbarrel"):
+// brown staves, two dark hoops and a pale lid.
+eRef<eScene> makeBarrel()
+{
+    eRef<eScene> s = new eScene();
+    s->sourceName = "demo/xrefbarrel.scene";
+    eGroup* barrel = new eGroup(eString("barrel"), s);
+    addBarrelPart(barrel, "staves", 0.45f, 0.0f, 1.1f, eRGBAColor{34, 16, 5, 255});
+    addBarrelPart(barrel, "lowHoop", 0.5f, 0.2f, 0.12f, eRGBAColor{8, 8, 10, 255});
+    addBarrelPart(barrel, "highHoop", 0.5f, 0.8f, 0.12f, eRGBAColor{8, 8, 10, 255});
+    addBarrelPart(barrel, "lid", 0.4f, 1.1f, 0.04f, eRGBAColor{150, 110, 60, 255});
+    return s;
+}
+
 eRef<eScene> makeInstances()
 {
     eRef<eScene> scene = new eScene();
@@ -179,6 +203,15 @@ eRef<eScene> makeInstances()
     }
     addHeroStart(keep, ePoint3(-9.0f, 4.0f, 0.0f));
 
+    // Three barrels behind the water, actors that draw one shared sub-scene
+    // each where they stand.
+    for (int i = 0; i < 3; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "barrel%i", i + 1);
+        addObjectProxy(world, name, "scripts/demo/xrefbarrel.def", ePoint3(4.0f + 1.5f * float(i), 2.5f, 0.0f));
+    }
+
     const ePoint3 target(0.0f, 1.5f, 1.0f);
     addDefaultCamera(world, 0.87266463f /* 50 degrees */, target + ePoint3(2.0f, -16.0f, 9.0f), target);
     return scene;
@@ -192,9 +225,11 @@ void buildInstancesLevel(eDiscWriter& disc)
     writeProp(disc, "c_bush", 0.9f, 1.8f, eRGBAColor{200, 50, 200, 255});
     writeProp(disc, "c_bush.low", 0.6f, 0.9f, eRGBAColor{230, 200, 40, 255});
     writeFlag(disc);
+    writeMadeScene(disc, &makeBarrel, "/xrefbarrel");
     writeMadeScene(disc, &makeInstances, "levels\\instances");
     disc.copy("misc/lowactions.txt");
     disc.copy("scripts/demo/flagpole.def");
+    disc.copy("scripts/demo/xrefbarrel.def");
     disc.copy("levels/instances/misc.ini");
     disc.copy("characters/horseriding/instanceshero.def");
 }

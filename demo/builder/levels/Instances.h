@@ -6,11 +6,13 @@
 // collides and is not drawn; three boxes without a material, shown in their
 // colour words; and five flag poles whose actors attach copies of one
 // skinned, waving flag ("build/actors/flag.ar") through theMeshInstanceMgr,
-// so that all five wave in step.
+// so that all five wave in step; and three barrels, actors that each draw
+// one shared sub-scene ("/xrefbarrel", loaded once) where they stand,
+// through the scene's cross-reference manager.
 #pragma once
 
 class eDiscWriter;
 
-// Writes the level's scene, its props, the flag, the action list, the flag
-// poles' script and the level's settings.
+// Writes the level's scene, its props, the flag, the barrel, the action
+// list, the flag poles' and barrels' scripts and the level's settings.
 void buildInstancesLevel(eDiscWriter& disc);
