@@ -657,17 +657,20 @@ TEST_F(GameletTest, ALostNetworkMatchGoesBackToTheFirstLevel)
 }
 
 // A pending switch to multi-player gives the game two players and starts
-// this side as the match's host (not with "-usesplitscreenonly"); the switch
-// back gives one player and stops the network.
+// this side as the match's host, named by an empty host name (not with
+// "-usesplitscreenonly"); the switch back gives one player and stops the
+// network.
 TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
 {
     level("mp_ring", true, "noHero = 1\n");
     level("solo", true, "noHero = 1\n");
     table("solo\nmp_ring\n");
-    static std::vector<int> calls; // 1: start as host, 0: stop
+    static std::vector<int> calls; // 2: an empty host name, 1: start as host, 0: stop
     const auto kept = eApplication::_NetHooks;
+    const auto keptNames = eDod2Gamelet::_NetHooks;
     eApplication::_NetHooks.start = [](bool host) { calls.push_back(host ? 1 : -1); };
     eApplication::_NetHooks.stop = [] { calls.push_back(0); };
+    eDod2Gamelet::_NetHooks.setHostName = [](const char* name) { calls.push_back(*name ? -2 : 2); };
     for (bool splitOnly : {false, true})
     {
         calls.clear();
@@ -682,9 +685,10 @@ TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
         game->loadLevel(1);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(theMPGame.requestedPlayers, 1);
-        EXPECT_EQ(calls, splitOnly ? std::vector<int>{0} : (std::vector<int>{1, 0}));
+        EXPECT_EQ(calls, splitOnly ? std::vector<int>{0} : (std::vector<int>{2, 1, 0}));
     }
     eApplication::_NetHooks = kept;
+    eDod2Gamelet::_NetHooks = keptNames;
 }
 
 // Debug key 42 switched on before a reload keeps the free camera where it was
