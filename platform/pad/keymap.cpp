@@ -14,7 +14,7 @@ const char* const kControlNames[PADC_COUNT] = {
     "a",        "b",          "1",          "2",           "plus",  "minus",         "home",    "up",
     "down",     "left",       "right",      "z",           "c",     "stick_up",      "stick_down",
     "stick_left", "stick_right", "shake",   "nunchuk_shake", "tilt_up", "tilt_down", "tilt_left",
-    "tilt_right",
+    "tilt_right", "flick_up",  "flick_down", "swing_left", "swing_right",
 };
 
 struct KeyName
@@ -184,6 +184,10 @@ void padKeymapReset()
     setDefault(m, PADC_TILT_DOWN, {letter('k')});
     setDefault(m, PADC_TILT_LEFT, {letter('j')});
     setDefault(m, PADC_TILT_RIGHT, {letter('l')});
+    setDefault(m, PADC_FLICK_UP, {letter('t')});
+    setDefault(m, PADC_FLICK_DOWN, {letter('g')});
+    setDefault(m, PADC_SWING_LEFT, {letter('v')});
+    setDefault(m, PADC_SWING_RIGHT, {letter('b')});
     s.reports.clear();
 }
 

@@ -42,6 +42,10 @@ enum padControl
     PADC_TILT_DOWN,
     PADC_TILT_LEFT,
     PADC_TILT_RIGHT,
+    PADC_FLICK_UP,    // a press flicks the remote's tip up and brings it back
+    PADC_FLICK_DOWN,
+    PADC_SWING_LEFT,  // a press swings the remote to its left and back
+    PADC_SWING_RIGHT,
     PADC_COUNT
 };
 

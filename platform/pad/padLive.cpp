@@ -19,8 +19,12 @@ const uint32_t kButtonOf[PADC_COUNT] = {
     PAD_BUTTON_A,    PAD_BUTTON_B,    PAD_BUTTON_1,    PAD_BUTTON_2,     PAD_BUTTON_PLUS, PAD_BUTTON_MINUS,
     PAD_BUTTON_HOME, PAD_BUTTON_UP,   PAD_BUTTON_DOWN, PAD_BUTTON_LEFT,  PAD_BUTTON_RIGHT, PAD_BUTTON_Z,
     PAD_BUTTON_C,    0,               0,               0,                0,                0,
-    0,               0,               0,               0,                0,
+    0,               0,               0,               0,                0,                0,
+    0,               0,               0,
 };
+
+// The gesture keys, in the order of their controls from PADC_FLICK_UP.
+const int kGestureControls[4] = {PADC_FLICK_UP, PADC_FLICK_DOWN, PADC_SWING_LEFT, PADC_SWING_RIGHT};
 
 struct Gamepad
 {
@@ -36,6 +40,8 @@ struct ChannelMotion
     bool pointerSeen = false;
     float pointerX = 0.0f, pointerY = 0.0f; // moved by a gamepad's right stick
     bool gamepadMovedLast = false; // the pointer is the one moved last: mouse or stick
+    int gesture = -1;              // the gesture key's control playing, or -1
+    uint32_t gestureAge = 0;       // frames since its press
 };
 
 // Presses that went down since a frame last saw them. A key or button that
@@ -67,6 +73,8 @@ struct LiveState
     // The controls each key counted when it went down: a key pressed before
     // the text entry began lets go of its controls after it.
     uint32_t counted[kKeyCodes] = {};
+    // Gesture keys pressed since a frame last started one (bits of PADC_...).
+    uint32_t gesturePresses = 0;
     bool textEntry = false;
     uint32_t text[PAD_TEXT_QUEUE] = {};
     int textCount = 0;
@@ -116,6 +124,26 @@ float clampUnit(float v)
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
 }
 
+// A new frame ages the gesture playing and starts the one a key asked for
+// since the last frame (a later press starts it again).
+void advanceGesture(LiveState& s, ChannelMotion& m, uint32_t steps)
+{
+    if (m.gesture >= 0)
+    {
+        m.gestureAge += steps;
+        const bool flick = m.gesture == PADC_FLICK_UP || m.gesture == PADC_FLICK_DOWN;
+        if (m.gestureAge >= uint32_t(flick ? kPadFlickFrames : kPadSwingFrames))
+            m.gesture = -1;
+    }
+    for (int c : kGestureControls)
+        if (s.gesturePresses & (1u << c))
+        {
+            m.gesture = c;
+            m.gestureAge = 0;
+        }
+    s.gesturePresses = 0;
+}
+
 float toward(float v, float target, float step)
 {
     if (v < target)
@@ -156,6 +184,7 @@ void padLiveReset()
         m = ChannelMotion();
     for (Taps& t : s.taps)
         t = Taps();
+    s.gesturePresses = 0;
 }
 
 void padLiveKey(int key, bool down)
@@ -183,7 +212,10 @@ void padLiveKey(int key, bool down)
         if (controls & (1u << c))
         {
             if (down && s.controlCount[c] == 0)
+            {
                 s.taps[0].pendingControls |= 1u << c;
+                s.gesturePresses |= 1u << c;
+            }
             s.controlCount[c] += down ? 1 : -1;
         }
 }
@@ -357,6 +389,8 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
         pitchTarget = kPadTiltMax * (float(held(s, PADC_TILT_UP)) - float(held(s, PADC_TILT_DOWN)));
         rollTarget = kPadTiltMax * (float(held(s, PADC_TILT_RIGHT)) - float(held(s, PADC_TILT_LEFT)));
     }
+    if (keys && steps > 0)
+        advanceGesture(s, m, steps);
     for (uint32_t i = 0; i < steps; ++i)
     {
         m.pitch = toward(m.pitch, pitchTarget, kPadTiltStep);
@@ -389,7 +423,10 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
         std::memcpy(out->acc, g.s.acc, sizeof(out->acc));
     else
     {
-        const float p = m.pitch * kRad, r = m.roll * kRad;
+        float flick = 0.0f;
+        if (m.gesture == PADC_FLICK_UP || m.gesture == PADC_FLICK_DOWN)
+            flick = (m.gesture == PADC_FLICK_UP ? 1.0f : -1.0f) * padFlickAngle(m.gestureAge);
+        const float p = m.pitch * kRad + flick, r = m.roll * kRad;
         out->acc[0] = std::sin(r);
         out->acc[1] = -std::cos(p) * std::cos(r);
         out->acc[2] = std::sin(p) * std::cos(r);
@@ -400,6 +437,28 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)
         out->acc[0] += swing * kPadShakeRemote;
     if ((keys && held(s, PADC_NUNCHUK_SHAKE)) || (g.present && g.s.nunchukShake))
         out->nacc[0] += swing * kPadShakeNunchuk;
+    if (m.gesture == PADC_SWING_LEFT || m.gesture == PADC_SWING_RIGHT)
+        out->acc[0] += (m.gesture == PADC_SWING_RIGHT ? 1.0f : -1.0f) * padSwingAcceleration(m.gestureAge);
+}
+
+float padFlickAngle(uint32_t age)
+{
+    // Uneven steps, as a hand's flick: the motion readers look for a turn
+    // that is not one steady sweep.
+    static const float kRise[5] = {0.25f, 0.4f, 0.55f, 0.45f, 0.35f};
+    float angle = 0.0f;
+    for (uint32_t i = 0; i < 5 && i <= age; ++i)
+        angle += kRise[i];
+    if (age >= 5)
+        angle = std::max(0.0f, angle - kPadFlickBack * float(age - 4));
+    return angle;
+}
+
+float padSwingAcceleration(uint32_t age)
+{
+    if (age < 3)
+        return kPadSwingAcc;
+    return age < uint32_t(kPadSwingFrames) ? -kPadSwingAcc : 0.0f;
 }
 
 void padLiveSetMotor(int channel, bool on)

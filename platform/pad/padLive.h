@@ -5,8 +5,10 @@
 //
 // Channel 0 is the keyboard and mouse through the key map, together with the
 // first gamepad; the second to fourth gamepads are channels 1 to 3. What is
-// made of held keys (shakes, tilts) follows the pad frame, so that a frame
-// always sees the same motion for the same keys. A key, mouse button or
+// made of held keys (shakes, tilts) and of the gesture keys' presses (the
+// remote flicked or swung, for the motions a keyboard cannot make) follows
+// the pad frame, so that a frame always sees the same motion for the same
+// keys. A key, mouse button or
 // gamepad button pressed and let go between two frames is not lost: the next
 // frame sees it held.
 #pragma once
@@ -23,6 +25,16 @@ constexpr int kPadShakeFrames = 3;
 // Tilts turn the remote at kPadTiltStep degrees a frame up to kPadTiltMax.
 constexpr float kPadTiltMax = 45.0f;
 constexpr float kPadTiltStep = 5.0f;
+// Gesture keys: a press plays a short motion of the remote over the frames
+// that follow it. A flick turns its tip up (or down) by 2 radians in five
+// uneven frames and back at kPadFlickBack radians a frame, slowly enough
+// that the way back is no flick of its own; a swing accelerates it by
+// kPadSwingAcc g to the side for three frames and back for six. A press
+// during a gesture starts it again.
+constexpr float kPadFlickBack = 0.08f;
+constexpr int kPadFlickFrames = 30;
+constexpr float kPadSwingAcc = 3.0f;
+constexpr int kPadSwingFrames = 9;
 
 // A gamepad's state in the remote's terms.
 struct padGamepadState
@@ -67,6 +79,12 @@ struct padLiveChannel
     float acc[3], nacc[3];
 };
 void padLiveSample(int channel, uint32_t frame, padLiveChannel* out);
+
+// The flick's turn (radians) and the swing's sideways acceleration (g, to
+// the remote's right; a swing to the left is the same with the sign
+// turned) `age` frames after the press.
+float padFlickAngle(uint32_t age);
+float padSwingAcceleration(uint32_t age);
 
 // Rumble wanted on the channel (padControlMotor), for the gamepad's motor.
 void padLiveSetMotor(int channel, bool on);

@@ -220,6 +220,69 @@ TEST(PadLive, TiltsFollowTheFrames)
     padInit();
 }
 
+// A gesture key plays its motion once per press, following the frames: a
+// flick turns the remote's tip by the flick's angles and back to level, a
+// swing pushes it sideways and back; holding the key plays nothing more,
+// and a second press starts the motion again.
+TEST(PadLive, AGestureKeyPlaysItsMotionOncePerPress)
+{
+    KeymapReset reset;
+    padKeymapReset();
+    padInit();
+    padLiveReset();
+    padLiveEnable(true);
+    EXPECT_EQ(keysOf(PADC_FLICK_UP), "T");
+    EXPECT_EQ(keysOf(PADC_SWING_RIGHT), "B");
+    struct Case
+    {
+        const char* key;
+        float sign;
+        bool flick;
+    } cases[] = {{"T", 1.0f, true}, {"G", -1.0f, true}, {"B", 1.0f, false}, {"V", -1.0f, false}};
+    uint32_t frame = 0;
+    padSample s{};
+    for (const Case& c : cases)
+    {
+        padLiveKey(padKeyFromName(c.key), true); // held all through
+        for (uint32_t age = 0; age < 40; ++age)
+        {
+            padSetFrame(++frame);
+            ASSERT_EQ(padRead(0, &s, 1), 1);
+            if (c.flick)
+            {
+                EXPECT_NEAR(std::atan2(s.accZ, -s.accY), c.sign * padFlickAngle(age), 1e-4f) << c.key << age;
+                EXPECT_EQ(s.accX, 0.0f) << c.key << age;
+            }
+            else
+            {
+                EXPECT_EQ(s.accX, c.sign * padSwingAcceleration(age)) << c.key << age;
+                EXPECT_NEAR(s.accY, -1.0f, 1e-6f) << c.key << age;
+            }
+        }
+        padLiveKey(padKeyFromName(c.key), false);
+    }
+    EXPECT_NEAR(padFlickAngle(4), 2.0f, 1e-5f);
+    EXPECT_EQ(padFlickAngle(kPadFlickFrames - 1), 0.0f);
+    EXPECT_GT(padSwingAcceleration(0), 0.0f);
+    EXPECT_LT(padSwingAcceleration(kPadSwingFrames - 1), 0.0f);
+    // Pressed again half-way, the flick starts again from its first step.
+    const int kT = padKeyFromName("T");
+    padLiveKey(kT, true);
+    padLiveKey(kT, false);
+    for (int i = 0; i < 8; ++i)
+    {
+        padSetFrame(++frame);
+        ASSERT_EQ(padRead(0, &s, 1), 1);
+    }
+    padLiveKey(kT, true);
+    padSetFrame(++frame);
+    ASSERT_EQ(padRead(0, &s, 1), 1);
+    EXPECT_NEAR(std::atan2(s.accZ, -s.accY), padFlickAngle(0), 1e-4f);
+    padLiveEnable(false);
+    padLiveReset();
+    padInit();
+}
+
 // A press let go before the frame reads the remote is still a press of that
 // frame, seen by every look at the channel in it, and gone in the next: a key, a mouse click
 // and a gamepad button alike.

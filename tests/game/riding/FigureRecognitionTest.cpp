@@ -2,7 +2,8 @@
 // a letter outside A to D; remote rolls and swings perform symbols, and a
 // recognised roll is not classified again for 25 frames; stick rotations
 // need four sectors and passing between sectors 1 and 4 turns neither way;
-// plain directions on a PC; every verdict asks for its sound.
+// plain directions on a PC; every verdict asks for its sound. The window's
+// gesture keys make the remote's motions that perform the four kinds.
 #include "engine/script/support/CompileSupport.h"
 
 #include "engine/anim/Animate.h"
@@ -11,6 +12,9 @@
 #include "game/riding/FigureRecognition.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRoot.h"
+#include "platform/pad/keymap.h"
+#include "platform/pad/pad.h"
+#include "platform/pad/padLive.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +339,48 @@ TEST(FigureRecognition, PlainDirectionsOnAPC)
         Dressage::stick(c.x, c.y);
         EXPECT_EQ(d.fig()->checkSymbol(d.fig()->inputLeft, c.kind), c.answer) << c.kind << " " << c.x << " " << c.y;
     }
+}
+
+// A keyboard cannot turn or swing the remote: its gesture keys play the
+// motions. Each performs the kind drawn with its arrow, and none performs
+// another kind, not even on its way back (the remote never fails a symbol:
+// a wrong gesture leaves it waiting).
+TEST(FigureRecognition, TheWindowsGestureKeysPerformTheirKinds)
+{
+    struct Case
+    {
+        const char* key;
+        const char* combination;
+        int score;
+    } cases[] = {{"T", "A", 1}, {"G", "B", 1}, {"V", "C", 1}, {"B", "D", 1},
+                 {"T", "B", 0}, {"G", "A", 0}, {"V", "D", 0}, {"B", "C", 0}};
+    padKeymapReset();
+    for (const Case& c : cases)
+    {
+        padInit();
+        padLiveReset();
+        padLiveEnable(true);
+        Dressage d(eFigureRecognition::SETTING_WII);
+        ASSERT_TRUE(d.fig());
+        d.fig()->leftCombination = c.combination;
+        d.fig()->startSequence();
+        ASSERT_TRUE(d.waitForSymbol());
+        padLiveKey(padKeyFromName(c.key), true);
+        padLiveKey(padKeyFromName(c.key), false);
+        // The whole flick, within the symbol's 40 frames of waiting.
+        for (uint32_t f = 1; f <= uint32_t(kPadFlickFrames) + 4; ++f)
+        {
+            padSetFrame(f);
+            padSample s{};
+            ASSERT_EQ(padRead(0, &s, 1), 1);
+            // As the input manager turns the remote's axes into the engine's.
+            Dressage::acc(-s.accX, s.accZ, -s.accY);
+            d.frame();
+        }
+        EXPECT_EQ(d.fig()->getScore(), c.score) << c.key << " for " << c.combination;
+        EXPECT_EQ(d.fig()->symbol.isStillEatable(), c.score == 0) << c.key << " for " << c.combination;
+    }
+    padLiveEnable(false);
+    padLiveReset();
+    padInit();
 }
