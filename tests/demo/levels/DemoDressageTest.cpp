@@ -1,88 +1,153 @@
-// The demo disc's dressage level ("levels/dressage"), started by its folder:
-// the judge's combination "ABCXD", answered by a scripted remote. A roll one
-// way performs A, a roll the other way B, a swing to the right and back C;
-// the blank X and the unanswered D run out of time. The judge prints the
-// score as it grows; each verdict sounds. Two runs give the same frames.
-// The references, from the arena's camera:
-//   dressage_waiting_frame.png (frame 25): the first symbol, an up arrow
-//     on a blue plate, waiting on the left of the screen;
-//   dressage_performed_frame.png (frame 40): the same symbol with the green
-//     ring of a performed figure;
-//   dressage_swing_frame.png (frame 220): the third symbol, a left arrow on
-//     a purple plate;
-//   dressage_failed_frame.png (frame 476): the last symbol, a right arrow,
-//     under the red cross of a figure that ran out of time.
+// The demo disc's dressage arena ("levels/dressage"), started by its folder
+// and ridden as a player rides it, the remote moved as the window's gesture
+// keys move it (T flicks its tip up, V swings it left and so on). Up walks
+// on (the first star is taken at the walk: off the pace, and the line asks
+// for the trot), Up again trots; the judge's figures come one after another:
+// the up arrow is answered with a flick up and the left arrow with a swing
+// to the left, both performed; the down arrow gets a flick up, which leaves
+// it waiting until its time runs out; the right arrow is answered with a
+// swing to the right; the last up arrow is left alone. A canter takes two
+// stars too fast, Down trots again. At F the horse halts: 3 figures and 17
+// stars at the trot make 70 points, a gold medal against the target of 70,
+// saved into the slot, on the event's board; then the game goes to the hub.
+// Each verdict sounds, and a wrong movement makes none.
+// The references:
+//   dressage_arena_frame.png (frame 30): the arena from behind A before the
+//     start: the sand in its white boards, the letters round it, the figure
+//     chalked on the sand with its stars along it, the horse at A, the hint
+//     naming the keys and the test's 90 s on the clock;
+//   dressage_slow_frame.png (frame 240): behind the horse at the walk, the
+//     up arrow performed under its green ring, the figures' hint naming
+//     T, G, V and B, and "Too slow" in the line at the top;
+//   dressage_failed_frame.png (frame 1095): the down arrow under the red
+//     cross of a figure out of time, on the turn at C;
+//   dressage_fast_frame.png (frame 1450): at the canter, "Too fast" in the
+//     line;
+//   dressage_board_frame.png (frame 2450): the event's board over the
+//     arena: 70 points, 3 figures, the grade A+, the dressage skill and the
+//     tailcoat won, under the gold medal's hint and "Saved.".
 #include "support/DemoRun.h"
+#include "support/TestSupport.h"
+
+#include "platform/pad/padLive.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-// The remote rolled by r radians about its long axis, held level.
-std::string roll(int frame, float r)
+// An input script of events at their frames, written out in frame order.
+struct Pads
 {
-    char line[80];
-    std::snprintf(line, sizeof line, "%d 0 acc 0 %.4f %.4f\n", frame, -std::cos(r), std::sin(r));
-    return line;
-}
+    std::vector<std::pair<int, std::string>> lines;
+    void add(int frame, const std::string& what) { lines.emplace_back(frame, what); }
+    void press(int frame, const char* button)
+    {
+        add(frame, std::string("press ") + button);
+        add(frame + 2, std::string("release ") + button);
+    }
+    // The remote moved as a gesture key moves it, from frame `at`: kind 'A'
+    // or 'B' flicks its tip up or down, 'C' or 'D' swings it to the left or
+    // the right.
+    void gesture(int at, char kind)
+    {
+        char line[80];
+        if (kind == 'A' || kind == 'B')
+            for (int age = 0; age < kPadFlickFrames; ++age)
+            {
+                const float p = (kind == 'A' ? 1.0f : -1.0f) * padFlickAngle(uint32_t(age));
+                std::snprintf(line, sizeof line, "acc 0 %.5f %.5f", -std::cos(p), std::sin(p));
+                add(at + age, line);
+            }
+        else
+            for (int age = 0; age <= kPadSwingFrames; ++age)
+            {
+                const float x = (kind == 'D' ? 1.0f : -1.0f) * padSwingAcceleration(uint32_t(age));
+                std::snprintf(line, sizeof line, "acc %.1f -1 0", x);
+                add(at + age, line);
+            }
+    }
+    std::string text() const
+    {
+        std::vector<std::pair<int, std::string>> sorted = lines;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string out;
+        for (const auto& l : sorted)
+            out += std::to_string(l.first) + " 0 " + l.second + "\n";
+        return out;
+    }
+};
 
-// Rolls the one way or the other in five uneven steps at `start`, then
-// back to level slowly enough that the way back is no roll.
-std::string rollGesture(int start, float sign)
+size_t after(const std::string& text, const std::string& what, size_t from)
 {
-    const float steps[5] = {0.3f, 0.4f, 0.5f, 0.45f, 0.35f};
-    std::string s;
-    float r = 0.0f;
-    for (int i = 0; i < 5; ++i)
-        s += roll(start + i, sign * (r += steps[i]));
-    for (int f = start + 5; r > 0.0f; ++f)
-        s += roll(f, sign * (r = std::fmax(0.0f, r - 0.05f)));
-    return s;
+    return from == std::string::npos ? from : text.find(what, from);
 }
 } // namespace
 
-TEST(DemoDressage, RemoteGesturesPerformTheJudgesSymbols)
+TEST(DemoDressage, TheTestIsRiddenToItsPointsAndTheBoard)
 {
-    std::string script = "0 0 acc 0 -1 0\n" + rollGesture(30, 1.0f) + rollGesture(130, -1.0f);
-    // A swing to the right (the remote's -x) and back.
-    for (int f = 230; f < 233; ++f)
-        script += std::to_string(f) + " 0 acc -3 -1 0\n";
-    for (int f = 233; f < 241; ++f)
-        script += std::to_string(f) + " 0 acc 3 -1 0\n";
-    script += "241 0 acc 0 -1 0\n";
-    const std::vector<int> shots = {25, 40, 220, 476};
-    const std::string pads = demoPadsOption("demodressage", script);
-    DemoRun runs[2];
-    ASSERT_EQ(runDemo("demodressage_a", "levels\\dressage", 520, shots, pads + " -wav='{dir}/out.wav'", runs[0]), "");
-    const std::string log = runs[0].log();
+    // The figures come from frame 181 (two seconds after the walk on), one
+    // every 360 frames; each is answered 40 frames after it appears.
+    Pads pads;
+    pads.add(0, "acc 0 -1 0");
+    pads.press(60, "UP");
+    pads.press(320, "UP");
+    pads.press(1400, "UP");
+    pads.press(1560, "DOWN");
+    pads.gesture(221, 'A');
+    pads.gesture(581, 'C');
+    pads.gesture(941, 'A');
+    pads.gesture(1301, 'D');
+    const std::string saves = makeTempDir("dressagesaves");
+    const std::string texts = textBoundsPath("dressageArena");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demodressage", "levels\\dressage", 2650, {30, 240, 1095, 1450, 2450},
+                      demoPadsOption("demodressage", pads.text()) + " -savedir='" + saves + "' -wav='{dir}/out.wav'" +
+                          " -textbounds='" + texts + "'",
+                      run),
+              "");
+    // The arena's texts and the hub's stay inside the picture (the hub's
+    // news scrolls in sideways).
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
+    std::remove(texts.c_str());
+    const std::string log = run.log();
     size_t at = 0;
-    for (const char* line : {"dressage: start", "dressage: score 1", "dressage: score 2", "dressage: score 3",
-                             "dressage: final score 3"})
+    for (const char* step : {"dressage: at A\n", "dressage: walk\n", "dressage: the figures begin\n",
+                             "dressage: star off the pace\n", "dressage: faster\n", "dressage: figure performed, 1\n",
+                             "dressage: trot\n", "dressage: figure performed, 2\n", "dressage: figure performed, 3\n",
+                             "dressage: canter\n", "dressage: slower\n", "dressage: trot\n",
+                             "dressage: all the stars taken\n", "dressage: the figure ridden\n", "dressage: saved\n",
+                             "dressage: finished, figures performed 3\n", "dressage: stars at the trot 17\n",
+                             "dressage: points 70\n", "dressage: medal 0\n", "dressage: scoreboard\n",
+                             "Loading level 'levels/hub'"})
     {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " (in order)\n" << log;
-        at = found + 1;
+        at = after(log, step, at);
+        ASSERT_NE(at, std::string::npos) << step << " (in order)\n" << log;
     }
-    EXPECT_EQ(log.find("dressage: score 4"), std::string::npos) << log;
+    EXPECT_EQ(countOf(log, "dressage: figure performed"), 3) << log;
+    EXPECT_EQ(countOf(log, "dressage: star off the pace"), 3) << log;
+    EXPECT_EQ(countOf(log, "dressage: star at the trot"), 17) << log;
+    // The stars lie along the whole figure: none is left at its end.
+    EXPECT_EQ(log.find("DEADLOCK"), std::string::npos) << log;
 
-    // Sixty frames a second: the verdicts of B and C (performed) and of X
-    // and D (out of time) sound in their tenths, and the arena is quiet
-    // while B waits for its roll.
-    const std::vector<int> peaks = wavPeaksPerTenth(runs[0].dir + "/out.wav");
-    ASSERT_GE(peaks.size(), 80u);
-    for (size_t tenth : {22u, 39u, 61u, 78u})
+    // Sixty frames a second: the performed up arrow, left arrow and right
+    // arrow and the down arrow out of time sound in their tenths; nothing
+    // sounds while the down arrow waits, the flick up it got included.
+    const std::vector<int> peaks = wavPeaksPerTenth(run.dir + "/out.wav");
+    ASSERT_GE(peaks.size(), 220u);
+    for (size_t tenth : {37u, 97u, 181u, 217u})
         EXPECT_GT(peaks[tenth], 3000) << "no verdict heard at tenth " << tenth;
-    for (size_t tenth = 12; tenth < 21; ++tenth)
+    for (size_t tenth = 152; tenth < 180; ++tenth)
         EXPECT_LT(peaks[tenth], 300) << "a sound at tenth " << tenth;
 
-    ASSERT_EQ(runDemo("demodressage_b", "levels\\dressage", 520, shots, pads, runs[1]), "");
-    expectDemoFrames(runs[0], runs[1],
-                     {"dressage_waiting_frame", "dressage_performed_frame", "dressage_swing_frame",
-                      "dressage_failed_frame"},
-                     "tests/engine/scene/data");
+    const char* const references[] = {"dressage_arena_frame", "dressage_slow_frame", "dressage_failed_frame",
+                                      "dressage_fast_frame", "dressage_board_frame"};
+    for (size_t k = 0; k < 5; ++k)
+        expectDemoReference(run, k, references[k], "tests/engine/scene/data");
 }
