@@ -394,6 +394,9 @@ void optPrintHelp(FILE* out, const char* program)
                  "                 canter on the jumping course); A and D (the stick) steer.\n"
                  "  Jumping        Space (A) in front of an obstacle jumps (a hint asks for it); Down takes off\n"
                  "                 at once, ready or not.\n"
+                 "  Dressage       the Up and Down arrows (the cross) change the pace; T and G (the remote's tip\n"
+                 "                 flicked up and down) and V and B (the remote swung left and right) answer the\n"
+                 "                 judge's figures.\n"
                  "  The popup      2 (2) stands the game still and shows the popup; 2 again plays on, the Right\n"
                  "                 arrow goes to the yard.\n");
 }

@@ -3,6 +3,8 @@
 #include "support/FrameSupport.h"
 #include "support/TestSupport.h"
 
+#include "platform/pad/padLive.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +84,72 @@ std::string demoPadsOption(const char* tag, const std::string& lines)
     const std::string file = makeTempDir(tag) + "/pads.txt";
     std::ofstream(file) << lines;
     return "-pads='" + file + "'";
+}
+
+void DemoPads::add(int frame, const std::string& what)
+{
+    lines.emplace_back(frame, what);
+}
+
+void DemoPads::pointer(int frame, float x, float y)
+{
+    char line[48];
+    std::snprintf(line, sizeof line, "pointer %.4f %.4f", double(x), double(y));
+    add(frame, line);
+}
+
+void DemoPads::click(int frame, float x, float y)
+{
+    pointer(frame, x, y);
+    add(frame + 5, "press A");
+    add(frame + 7, "release A");
+}
+
+void DemoPads::press(int frame, const char* button, int held)
+{
+    add(frame, std::string("press ") + button);
+    add(frame + held, std::string("release ") + button);
+}
+
+void DemoPads::gestureKey(int frame, char key)
+{
+    char line[64];
+    if (key == 'T' || key == 'G')
+        for (int age = 0; age < kPadFlickFrames; ++age)
+        {
+            const float p = (key == 'T' ? 1.0f : -1.0f) * padFlickAngle(uint32_t(age));
+            std::snprintf(line, sizeof line, "acc 0 %.5f %.5f", double(-std::cos(p)), double(std::sin(p)));
+            add(frame + age, line);
+        }
+    else
+        for (int age = 0; age <= kPadSwingFrames; ++age)
+        {
+            const float x = (key == 'B' ? 1.0f : -1.0f) * padSwingAcceleration(uint32_t(age));
+            std::snprintf(line, sizeof line, "acc %.1f -1 0", double(x));
+            add(frame + age, line);
+        }
+}
+
+std::string DemoPads::text() const
+{
+    std::vector<std::pair<int, std::string>> sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& l : sorted)
+        out += std::to_string(l.first) + " 0 " + l.second + "\n";
+    return out;
+}
+
+std::string missingStep(const std::string& log, const std::vector<const char*>& steps)
+{
+    size_t at = 0;
+    for (const char* step : steps)
+    {
+        at = log.find(step, at);
+        if (at == std::string::npos)
+            return step;
+    }
+    return "";
 }
 
 std::string addDemoShot(DemoRun& run, const std::string& file)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DemoRun
@@ -35,6 +36,30 @@ int countOf(const std::string& text, const std::string& what);
 // to a folder of its own, named by `tag`, and returns the option that plays
 // it: "-pads='<file>'".
 std::string demoPadsOption(const char* tag, const std::string& lines);
+
+// An input script built event by event for the first remote ("frame 0
+// action" lines), in any order, written out in frame order for
+// demoPadsOption.
+struct DemoPads
+{
+    std::vector<std::pair<int, std::string>> lines;
+
+    void add(int frame, const std::string& what);
+    // The pointer at (x, y): -1 to 1 across the picture, y down.
+    void pointer(int frame, float x, float y);
+    // The pointer there, and A pressed five frames later for two.
+    void click(int frame, float x, float y);
+    void press(int frame, const char* button, int held = 2);
+    // The remote moved from `frame` on as the window's gesture key `key`
+    // moves it: 'T' and 'G' flick its tip up and down, 'V' and 'B' swing it
+    // to the left and to the right (platform/pad/padLive.h).
+    void gestureKey(int frame, char key);
+    std::string text() const;
+};
+
+// Where each of `steps` stands in `log`, in order: "" or the first one
+// missing.
+std::string missingStep(const std::string& log, const std::vector<const char*>& steps);
 
 // Reads another picture the run wrote into its folder (`file`, for example
 // "load_000000.png" of "-loadshots") and adds it after the shots. Returns ""

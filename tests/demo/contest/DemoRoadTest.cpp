@@ -25,52 +25,11 @@ namespace
 {
 const char* const kRoadStart = "scripts/demo/frontend.def";
 
-// Where each step of `steps` stands in `log`, in order; "" or the first
-// step missing.
-std::string missingStep(const std::string& log, const std::vector<const char*>& steps)
+// The road's script; the grooming screen's layout is 597 x 448 units over
+// the picture.
+struct RoadPads : DemoPads
 {
-    size_t at = 0;
-    for (const char* step : steps)
-    {
-        at = log.find(step, at);
-        if (at == std::string::npos)
-            return step;
-    }
-    return "";
-}
-
-struct RoadPads
-{
-    std::vector<std::pair<int, std::string>> lines;
-    void add(int frame, const std::string& what) { lines.emplace_back(frame, what); }
-    void pointer(int frame, float x, float y)
-    {
-        char line[48];
-        std::snprintf(line, sizeof line, "pointer %.4f %.4f", double(x), double(y));
-        add(frame, line);
-    }
-    // The grooming screen's layout is 597 x 448 units over the picture.
     void layoutPointer(int frame, float ux, float uy) { pointer(frame, 2.0f * ux / 597.33f - 1.0f, 2.0f * uy / 448.0f - 1.0f); }
-    void click(int frame, float x, float y)
-    {
-        pointer(frame, x, y);
-        add(frame + 5, "press A");
-        add(frame + 7, "release A");
-    }
-    void press(int frame, const char* button, int held = 2)
-    {
-        add(frame, std::string("press ") + button);
-        add(frame + held, std::string("release ") + button);
-    }
-    std::string text() const
-    {
-        std::vector<std::pair<int, std::string>> sorted = lines;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string out;
-        for (const auto& l : sorted)
-            out += std::to_string(l.first) + " 0 " + l.second + "\n";
-        return out;
-    }
 };
 
 // A leaves the title, "New game" opens the stands, the first stand's "New

@@ -29,81 +29,26 @@
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
-#include "platform/pad/padLive.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
-
-namespace
-{
-// An input script of events at their frames, written out in frame order.
-struct Pads
-{
-    std::vector<std::pair<int, std::string>> lines;
-    void add(int frame, const std::string& what) { lines.emplace_back(frame, what); }
-    void press(int frame, const char* button)
-    {
-        add(frame, std::string("press ") + button);
-        add(frame + 2, std::string("release ") + button);
-    }
-    // The remote moved as a gesture key moves it, from frame `at`: kind 'A'
-    // or 'B' flicks its tip up or down, 'C' or 'D' swings it to the left or
-    // the right.
-    void gesture(int at, char kind)
-    {
-        char line[80];
-        if (kind == 'A' || kind == 'B')
-            for (int age = 0; age < kPadFlickFrames; ++age)
-            {
-                const float p = (kind == 'A' ? 1.0f : -1.0f) * padFlickAngle(uint32_t(age));
-                std::snprintf(line, sizeof line, "acc 0 %.5f %.5f", -std::cos(p), std::sin(p));
-                add(at + age, line);
-            }
-        else
-            for (int age = 0; age <= kPadSwingFrames; ++age)
-            {
-                const float x = (kind == 'D' ? 1.0f : -1.0f) * padSwingAcceleration(uint32_t(age));
-                std::snprintf(line, sizeof line, "acc %.1f -1 0", x);
-                add(at + age, line);
-            }
-    }
-    std::string text() const
-    {
-        std::vector<std::pair<int, std::string>> sorted = lines;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string out;
-        for (const auto& l : sorted)
-            out += std::to_string(l.first) + " 0 " + l.second + "\n";
-        return out;
-    }
-};
-
-size_t after(const std::string& text, const std::string& what, size_t from)
-{
-    return from == std::string::npos ? from : text.find(what, from);
-}
-} // namespace
 
 TEST(DemoDressage, TheTestIsRiddenToItsPointsAndTheBoard)
 {
     // The figures come from frame 181 (two seconds after the walk on), one
     // every 360 frames; each is answered 40 frames after it appears.
-    Pads pads;
+    DemoPads pads;
     pads.add(0, "acc 0 -1 0");
     pads.press(60, "UP");
     pads.press(320, "UP");
     pads.press(1400, "UP");
     pads.press(1560, "DOWN");
-    pads.gesture(221, 'A');
-    pads.gesture(581, 'C');
-    pads.gesture(941, 'A');
-    pads.gesture(1301, 'D');
+    pads.gestureKey(221, 'T');
+    pads.gestureKey(581, 'V');
+    pads.gestureKey(941, 'T');
+    pads.gestureKey(1301, 'B');
     const std::string saves = makeTempDir("dressagesaves");
     const std::string texts = textBoundsPath("dressageArena");
     DemoRun run;
@@ -117,19 +62,29 @@ TEST(DemoDressage, TheTestIsRiddenToItsPointsAndTheBoard)
     EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
     std::remove(texts.c_str());
     const std::string log = run.log();
-    size_t at = 0;
-    for (const char* step : {"dressage: at A\n", "dressage: walk\n", "dressage: the figures begin\n",
-                             "dressage: star off the pace\n", "dressage: faster\n", "dressage: figure performed, 1\n",
-                             "dressage: trot\n", "dressage: figure performed, 2\n", "dressage: figure performed, 3\n",
-                             "dressage: canter\n", "dressage: slower\n", "dressage: trot\n",
-                             "dressage: all the stars taken\n", "dressage: the figure ridden\n", "dressage: saved\n",
-                             "dressage: finished, figures performed 3\n", "dressage: stars at the trot 17\n",
-                             "dressage: points 70\n", "dressage: medal 0\n", "dressage: scoreboard\n",
-                             "Loading level 'levels/hub'"})
-    {
-        at = after(log, step, at);
-        ASSERT_NE(at, std::string::npos) << step << " (in order)\n" << log;
-    }
+    EXPECT_EQ(missingStep(log, {"dressage: at A\n",
+                                "dressage: walk\n",
+                                "dressage: the figures begin\n",
+                                "dressage: star off the pace\n",
+                                "dressage: faster\n",
+                                "dressage: figure performed, 1\n",
+                                "dressage: trot\n",
+                                "dressage: figure performed, 2\n",
+                                "dressage: figure performed, 3\n",
+                                "dressage: canter\n",
+                                "dressage: slower\n",
+                                "dressage: trot\n",
+                                "dressage: all the stars taken\n",
+                                "dressage: the figure ridden\n",
+                                "dressage: saved\n",
+                                "dressage: finished, figures performed 3\n",
+                                "dressage: stars at the trot 17\n",
+                                "dressage: points 70\n",
+                                "dressage: medal 0\n",
+                                "dressage: scoreboard\n",
+                                "Loading level 'levels/hub'"}),
+              "")
+        << log;
     EXPECT_EQ(countOf(log, "dressage: figure performed"), 3) << log;
     EXPECT_EQ(countOf(log, "dressage: star off the pace"), 3) << log;
     EXPECT_EQ(countOf(log, "dressage: star at the trot"), 17) << log;
