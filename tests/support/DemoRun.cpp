@@ -130,6 +130,25 @@ void DemoPads::gestureKey(int frame, char key)
         }
 }
 
+void DemoPads::newRiderToHub()
+{
+    press(60, "A");
+    click(150, -0.828f, -0.542f);
+    click(270, -0.003f, 0.8875f);
+    click(330, 0.4375f, 0.55f);
+    add(360, "text Rosa\\n");
+    click(565, -0.461f, -0.848f);
+    click(605, -0.7825f, 0.848f);
+}
+
+void DemoPads::loadFirstRiderToHub()
+{
+    press(60, "A");
+    click(150, -0.828f, -0.542f);
+    click(330, -0.003f, 0.8875f);
+    add(345, "pointer off");
+}
+
 std::string DemoPads::text() const
 {
     std::vector<std::pair<int, std::string>> sorted = lines;

@@ -54,6 +54,15 @@ struct DemoPads
     // moves it: 'T' and 'G' flick its tip up and down, 'V' and 'B' swing it
     // to the left and to the right (platform/pad/padLive.h).
     void gestureKey(int frame, char key);
+    // The front end's ways to the hub, over the gallery: A leaves the
+    // title at frame 60 and "New game" opens the stands; the first stand's
+    // "New game" makes a rider there, named "Rosa" on the name keyboard,
+    // dressed by "Random" and saved by OK into the first slot, and the hub
+    // opens some hundred frames after frame 605 (newRiderToHub); or the
+    // first stand's "Load" loads her game into the hub from frame 330 and
+    // the pointer goes (loadFirstRiderToHub).
+    void newRiderToHub();
+    void loadFirstRiderToHub();
     std::string text() const;
 };
 

@@ -35,13 +35,7 @@ const char* const kFrontEnd = "scripts/demo/frontend.def";
 std::string firstDressageRun()
 {
     DemoPads p;
-    p.press(60, "A");
-    p.click(150, -0.828f, -0.542f);
-    p.click(270, -0.003f, 0.8875f);
-    p.click(330, 0.4375f, 0.55f);
-    p.add(360, "text Rosa\\n");
-    p.click(565, -0.461f, -0.848f);
-    p.click(605, -0.7825f, 0.848f);
+    p.newRiderToHub();
     p.click(780, -0.69f, -0.55f);
     p.add(800, "pointer off");
     p.press(920, "UP");
@@ -59,10 +53,7 @@ std::string firstDressageRun()
 std::string secondDressageRun()
 {
     DemoPads p;
-    p.press(60, "A");
-    p.click(150, -0.828f, -0.542f);
-    p.click(330, -0.003f, 0.8875f);
-    p.add(345, "pointer off");
+    p.loadFirstRiderToHub();
     p.add(600, "nunchuk on");
     p.press(620, "C");
     p.click(1150, 0.709f, 0.625f);

@@ -48,13 +48,7 @@ struct RoadPads : DemoPads
 std::string firstRun()
 {
     RoadPads p;
-    p.press(60, "A");
-    p.click(150, -0.828f, -0.542f);
-    p.click(270, -0.003f, 0.8875f);
-    p.click(330, 0.4375f, 0.55f);
-    p.add(360, "text Rosa\\n");
-    p.click(565, -0.461f, -0.848f);
-    p.click(605, -0.7825f, 0.848f);
+    p.newRiderToHub();
     p.click(780, -0.69f, -0.317f);
     p.press(920, "UP");
     p.press(1370, "UP");
@@ -98,10 +92,7 @@ std::string firstRun()
 std::string secondRun()
 {
     RoadPads p;
-    p.press(60, "A");
-    p.click(150, -0.828f, -0.542f);
-    p.click(330, -0.003f, 0.8875f);
-    p.add(345, "pointer off");
+    p.loadFirstRiderToHub();
     p.press(600, "2", 35);
     p.press(820, "2", 20);
     p.add(900, "nunchuk on");
