@@ -214,7 +214,8 @@ void padLiveKey(int key, bool down)
             if (down && s.controlCount[c] == 0)
             {
                 s.taps[0].pendingControls |= 1u << c;
-                s.gesturePresses |= 1u << c;
+                if (c >= PADC_FLICK_UP && c <= PADC_SWING_RIGHT)
+                    s.gesturePresses |= 1u << c;
             }
             s.controlCount[c] += down ? 1 : -1;
         }

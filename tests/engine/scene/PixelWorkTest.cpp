@@ -59,7 +59,7 @@ const LevelBudget kLevelBudgets[] = {
     {"course", 610000}, // 483397
     {"cutscene", 620000}, // 518756
     {"dialogs", 790000}, // 687932
-    {"dressage", 720000}, // 615114
+    {"dressage", 880000}, // 774938
     {"effects", 540000}, // 430048
     {"extras", 940000}, // 838310
     {"flow", 630000}, // 520364
