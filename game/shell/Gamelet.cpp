@@ -42,6 +42,8 @@
 #include "engine/scene/Proxy.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScenePasses.h"
+#include "engine/script/codegen/Context.h"
+#include "engine/script/vm/NativeMember.h"
 #include "engine/scene/Traverse.h"
 #include "engine/scene/PadCamera.h"
 #include "engine/scene/WSGroup.h"

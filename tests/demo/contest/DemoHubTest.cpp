@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -67,6 +69,35 @@ TEST(DemoHub, TheTitlesCareerRidesTheJumpingToGoldAndBack)
     const char* const references[] = {"career_refused_frame", "career_finish_frame", "career_medal_frame"};
     for (size_t k = 0; k < 3; ++k)
         expectDemoReference(run, k, references[k], "tests/game/career/data");
+}
+
+// The show jumping ridden twice in one run: the same career run, and back
+// on the hub the stick steps down to the jumping again and A chooses it; Up
+// starts the second ride. The course's scripts are compiled anew with the
+// level, and the rival is the rider's rival on both rides: it is sent off
+// and, passing its first checkpoint ahead of the horse, puts it second for
+// a while each time.
+TEST(DemoHub, TheJumpingRiddenTwiceMeetsItsRivalBothTimes)
+{
+    std::ifstream file(sourceDir() + "/tests/game/career/data/career_run.pads");
+    std::string pads((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_FALSE(pads.empty());
+    pads += "3470 0 stick 0 -1\n3472 0 stick 0 0\n3480 0 stick 0 -1\n3482 0 stick 0 0\n"
+            "3490 0 stick 0 -1\n3492 0 stick 0 0\n3500 0 press A\n3510 0 release A\n"
+            "3600 0 press UP\n3602 0 release UP\n";
+    DemoRun run;
+    const std::string options = "-usebuttons -easy " + demoPadsOption("demojumpingtwice", pads);
+    ASSERT_EQ(runDemo("demojumpingtwice", kTitle, 3800, {}, options, run), "");
+    const std::string text = run.log();
+    size_t at = text.find("title: career\n");
+    for (int ride = 0; ride < 2; ++ride)
+        for (const char* step : {"hub: contest J1\n", "Loading level 'levels/jumping'", "jumping: rival off\n",
+                                 "jumping: place 2\n", "jumping: place 1\n"})
+        {
+            at = after(text, step, at);
+            EXPECT_NE(at, std::string::npos) << "ride " << ride + 1 << ": " << step << "\n" << text;
+        }
+    EXPECT_EQ(text.find("Failed to link"), std::string::npos) << text;
 }
 
 // The hub's mission board leads to the missions: title, "Career", the hub,

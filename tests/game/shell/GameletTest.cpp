@@ -33,6 +33,7 @@
 #include "engine/script/codegen/ScriptLoad.h"
 #include "engine/script/models/ModelSet.h"
 #include "support/ArchiveSupport.h"
+#include "support/DemoRun.h"
 #include "support/TestSupport.h"
 #include "engine/ui/Ortho2D.h"
 #include "engine/ui/UIManager.h"
@@ -593,6 +594,39 @@ TEST_F(GameletTest, TheFourCharacterOptionPlaysTheChosenCharacter)
     theGame.setPersistentFloat(10, 4.0f);
     EXPECT_FATAL(game->loadLevel(1), "leaderId=4 out of range.");
     theGame.setPersistentFloat(10, 0.0f);
+}
+
+// A hero whose script names another script's class as the type of an actor
+// reference finds that actor on every load of its level: each load compiles
+// the level's scripts anew, and the reference must meet the class of this
+// load, not the one the previous level left behind.
+TEST_F(GameletTest, AnActorOfAScriptClassLinksOnEveryLoadOfItsLevel)
+{
+    level("ride", true, "heroScript = \"Rider\"\n");
+    table("ride\n");
+    std::filesystem::copy(binaryDir() + "/disc/media/scripts", media + "/scripts",
+                          std::filesystem::copy_options::recursive);
+    put("characters/horseriding/rival.def", "actor Rival {\n    void go() {\n        println(\"rival: off\")\n    }\n}\n");
+    put("characters/horseriding/rider.def", "import characters.horseriding.Rival\n"
+                                            "actor Rider {\n"
+                                            "    actor Rival rival(\"/*/0\")\n"
+                                            "    default state Ride {\n"
+                                            "        enter {\n"
+                                            "            rival.go()\n"
+                                            "        }\n"
+                                            "    }\n"
+                                            "}\n");
+    std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
+    ASSERT_EQ(game->parseOption("characters/horseriding/rival.def"), 1);
+    for (int load = 0; load < 2; ++load)
+    {
+        testing::internal::CaptureStdout();
+        game->loadLevel(1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("Failed to link"), std::string::npos) << "load " << load << "\n" << out;
+        EXPECT_EQ(countOf(out, "rival: off"), 1) << "load " << load << "\n" << out;
+    }
+    game->freeLevel();
 }
 
 // The application is a class of the registry: found by its name and id,
