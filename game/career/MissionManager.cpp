@@ -120,6 +120,7 @@ void eMissionManager::store() const
 
 void eMissionManager::fetch()
 {
+    generation = theGame.getGameGeneration();
     unsigned char bytes[BUFFER_SIZE];
     if (theGame.getPersistentBuffer(BUFFER_NAME, bytes, BUFFER_SIZE))
     {
@@ -137,6 +138,12 @@ void eMissionManager::fetch()
 void eMissionManager::reset()
 {
     fetch();
+}
+
+void eMissionManager::followTheGame()
+{
+    if (generation != theGame.getGameGeneration())
+        fetch();
 }
 
 // --- Lifecycle -------------------------------------------------------------------------
@@ -177,7 +184,9 @@ void eMissionManager::begin(Actor* a, State* s)
 void eMissionManager::end(Actor* a, State* s)
 {
     Gadget::end(a, s);
-    store();
+    // A table of a game a load or a new game replaced is not stored over it.
+    if (generation == theGame.getGameGeneration())
+        store();
 }
 
 // --- The table ----------------------------------------------------------------------------
@@ -193,18 +202,21 @@ bool eMissionManager::checkIndex(const char* what, int index) const
 
 void eMissionManager::setUpMission(int index, int type)
 {
+    followTheGame();
     if (checkIndex("setUpMission", index) && missions[index].type == 0)
         missions[index].type = type;
 }
 
 void eMissionManager::unlockMission(int index)
 {
+    followTheGame();
     if (checkIndex("unlockMission", index))
         missions[index].unlocked = true;
 }
 
-eMissionManager::MissionData eMissionManager::getMissionData(int index) const
+eMissionManager::MissionData eMissionManager::getMissionData(int index)
 {
+    followTheGame();
     if (!checkIndex("getMissionData", index))
         return MissionData();
     return missions[index];

@@ -8,7 +8,10 @@
 // The table lives in the level list's persistent buffer "missions" (18
 // records of 20 bytes, big-endian), so it travels with the save game.
 // Scripts change it only in memory: it reaches the level list at the next
-// end, and a reset in between reads the stored buffer back over it. The
+// end, and a reset in between reads the stored buffer back over it. A load
+// or a new game replaces the table's game: the table then reads the new
+// game's buffer before it is used again, and what the old one held is never
+// written over it. The
 // buffer comes from a save file and is read as untrusted input: a record
 // whose id is not its index, whose type is negative or whose unlocked byte
 // is not 0 or 1 reads as its default with a warning naming the buffer and
@@ -70,7 +73,7 @@ public:
     // --- Native ----------------------------------------------------------------------
     // A copy of record index; outside the table a blank record (type 0,
     // locked) with a warning.
-    MissionData getMissionData(int index) const;
+    MissionData getMissionData(int index);
     // The first loaded bitmap, in slot order, whose file name equals name
     // exactly (letter case counts); null when none.
     eBitmap* getBitmapByName(const eString& name) const;
@@ -93,9 +96,13 @@ public:
     // The name each slot was loaded by (an archived picture may carry
     // another name of its own).
     eString bitmapNames[NUM_BITMAPS];
+    // The level list's game generation the table was read at.
+    unsigned int generation = 0;
 
 private:
     void fetch();
+    // Reads the table again when the game in play was replaced since.
+    void followTheGame();
     void loadBitmaps();
     bool checkIndex(const char* what, int index) const;
 };

@@ -175,6 +175,7 @@ int eResultsManager::readRivals(const unsigned char* in, RivalPair (&pairs)[NUM_
 
 void eResultsManager::initPersistentData()
 {
+    generation = theGame.getGameGeneration();
     unsigned char bytes[RESULTS_SIZE];
     if (theGame.getPersistentBuffer(RESULTS_BUFFER, bytes, RESULTS_SIZE))
         for (Record& r : records)
@@ -238,6 +239,9 @@ void eResultsManager::end(Actor* a, State* s)
 
 eResultsManager::Record* eResultsManager::record(int index)
 {
+    // Records of a game replaced since they were read are read again first.
+    if (generation != theGame.getGameGeneration())
+        initPersistentData();
     return index >= 0 && index < NUM_RECORDS ? &records[index] : nullptr;
 }
 

@@ -14,6 +14,9 @@
 // "rankingRivals" (100 pairs of rival indices). Both are serialised field
 // by field, big-endian, and read back as untrusted input: a damaged record
 // or pair reads as its default with a warning naming the buffer and entry.
+// A load or a new game replaces the records' game: they read the new game's
+// buffers before they are used again, so nothing of the old one is stored
+// over it.
 //
 // A level name the list does not know, or an index of 80 or more, reads as
 // no result (medal none, no success); a write to it is ignored with one
@@ -149,6 +152,8 @@ public:
 
     Record records[NUM_RECORDS];
     RivalPair rivals[NUM_RIVAL_PAIRS];
+    // The level list's game generation the buffers were read at.
+    unsigned int generation = 0;
     float medalFactors[3][3];
     float lastTotal = 0.0f;
     float lastTime = 0.0f;

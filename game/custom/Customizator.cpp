@@ -140,8 +140,20 @@ bool eCustomizator::isPersistentToSavegame()
 
 void eCustomizator::savePersistentData()
 {
-    if (isPersistentToSavegame())
-        storeSelection(getExpandedSavegameId(), state.selection);
+    if (!isPersistentToSavegame())
+        return;
+    storeSelection(getExpandedSavegameId(), state.selection);
+    savedGeneration = theGame.getGameGeneration();
+}
+
+void eCustomizator::keepPersistentData()
+{
+    // A load or a new game since the selection was read replaced the game
+    // it belongs to: written back, it would undo the load. The buffer keeps
+    // what the game in play holds; only a customisation since (the player's
+    // choice) writes over it.
+    if (savedGeneration == theGame.getGameGeneration())
+        savePersistentData();
 }
 
 // ---------------------------------------------------------------------------
@@ -192,6 +204,7 @@ void eCustomizator::begin(Actor* a, State* s)
         // back, so it is said once.
         else
             warnDamagedSelection(getExpandedSavegameId(), bank, state.selection, state.partLinks);
+        savedGeneration = theGame.getGameGeneration();
     }
 }
 
@@ -408,7 +421,7 @@ void eCustomizator::update(eAnimate*) {}
 
 void eCustomizator::end(Actor* a, State* s)
 {
-    savePersistentData();
+    keepPersistentData();
     theCustomisationManager.unregisterActor(actor);
     Gadget::end(a, s);
 }
@@ -448,7 +461,7 @@ void eCustomizator::customizeFromOther(eCustomizator* other)
 {
     if (customizedFromOther || !other)
         return;
-    savePersistentData();
+    keepPersistentData();
     customizedFromOther = true;
     setSelection(other->state);
     performCustomization(false, true);

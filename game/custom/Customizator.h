@@ -148,8 +148,14 @@ public:
     eCustomisationController controller;
     bool forceFast;
     bool customizedFromOther;
+    // The level list's game generation when the selection last met its
+    // buffer (read or written).
+    unsigned int savedGeneration = 0;
 
 private:
+    // The end of a session and a borrow keep the selection in its buffer
+    // only while it is a copy of the game in play.
+    void keepPersistentData();
     void publishEditableFields();
     // The name of the group of part p holding the choice of uid v, or "".
     eString groupNameOf(int p, int v) const;

@@ -204,6 +204,7 @@ public:
     eChapterDesc chapters[NUM_CHAPTERS];
     unsigned char sameLevelNamesForMP = 0;
     bool dirty = false;
+    unsigned int gameGeneration = 0;
 
     // ------------------------------------------------------------- pools
     // Scripts and data files reach these by index: one outside the pool
@@ -234,6 +235,12 @@ public:
     bool isDirty() const { return dirty; }
     void setDirtyFlag() { dirty = true; }
     void clearDirtyFlag() { dirty = false; }
+    // Changes whenever the game in play is replaced as a whole (a new game,
+    // a load). Whoever keeps a copy of a buffer (a customiser's selection, a
+    // table of missions) compares it with the number it read the copy at:
+    // a copy of a game no longer in play is not to be written back over
+    // the one that replaced it.
+    unsigned int getGameGeneration() const { return gameGeneration; }
     void gameTick(float dt) { gameTotalTime += dt; }
     // Whole minutes of play, at least 1.
     int getGameTotalTime() const;

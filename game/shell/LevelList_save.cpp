@@ -215,6 +215,7 @@ void eLevelList::resetProgress()
     lastVisitedLevel = currentLevel;
     gameTotalTime = 0.0f;
     theSaveGame.clearPhotos();
+    ++gameGeneration;
     setDirtyFlag();
 }
 
@@ -323,6 +324,7 @@ int eLevelList::serialize(eSaveGame& image)
             return 0;
         }
         discardSession();
+        ++gameGeneration;
         setProfileName(image.getProfileName());
         // The header's summary is the record itself: a load gives it back.
         const eSaveGame::GameProgress progress = image.getProgress();

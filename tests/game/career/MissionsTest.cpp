@@ -93,6 +93,54 @@ TEST_F(Missions, ResetReadsTheStoredTableBackOverUnsavedChanges)
     EXPECT_FALSE(missions->getMissionData(7).unlocked);
 }
 
+// A load replaces the game the table was read from (a table begun in the
+// front end, before the player chose a slot): the table then reads the
+// loaded game's, a set-up after the load goes into that, and the end stores
+// it, never the table of the game the load replaced.
+TEST_F(Missions, AfterALoadTheTableIsTheLoadedGames)
+{
+    table("hub\n"); // a list small enough for the save image
+    Mission slot[eMissionManager::NUM_MISSIONS];
+    for (int k = 0; k < eMissionManager::NUM_MISSIONS; ++k)
+        slot[k] = eMissionManager::defaultMission(k);
+    slot[4].type = 2;
+    slot[4].unlocked = true;
+    std::vector<unsigned char> bytes(eMissionManager::BUFFER_SIZE);
+    eMissionManager::writeMissions(slot, bytes.data());
+    theGame.setPersistentBuffer("missions", bytes.data(), unsigned(bytes.size()));
+    theSaveGame.beginSave();
+    ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+    theSaveGame.endSave();
+    theGame.buffers.clear();
+
+    begin(*missions);
+    EXPECT_EQ(missions->getMissionData(4).type, 0);
+    outputOf([&] {
+        ASSERT_TRUE(theSaveGame.beginLoad(eSaveGame::TOTAL_SAVE_SIZE));
+        ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+        ASSERT_TRUE(theSaveGame.endLoad());
+    });
+    EXPECT_EQ(missions->getMissionData(4).type, 2);
+    missions->setUpMission(7, 3);
+    end(*missions);
+    slot[7].type = 3;
+    eMissionManager::writeMissions(slot, bytes.data());
+    EXPECT_EQ(storedMissions(), bytes);
+
+    // A table that only began before the load stores nothing over it.
+    eRef<eMissionManager> stale = new eMissionManager();
+    begin(*stale);
+    outputOf([&] {
+        ASSERT_TRUE(theSaveGame.beginLoad(eSaveGame::TOTAL_SAVE_SIZE));
+        ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+        ASSERT_TRUE(theSaveGame.endLoad());
+    });
+    end(*stale);
+    slot[7].type = 0;
+    eMissionManager::writeMissions(slot, bytes.data());
+    EXPECT_EQ(storedMissions(), bytes);
+}
+
 TEST_F(Missions, IndexesOutsideTheTableAreIgnoredWithAWarning)
 {
     begin(*missions);

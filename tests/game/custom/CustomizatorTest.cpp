@@ -6,6 +6,7 @@
 #include "game/custom/Customizator.h"
 #include "game/custom/MultiCustomizator.h"
 #include "game/shell/LevelList.h"
+#include "game/shell/SaveGame.h"
 
 #include <climits>
 #include <vector>
@@ -116,6 +117,40 @@ TEST_F(Customizator, ANewGameStartsFromTheRecordAndTheSaveKeepsTheChoice)
     eRef<eCustomizator> again = gadget(a, "$(Name)", "characters\\Girl_avatar");
     EXPECT_EQ(again->state.selection[1], 2);
     again->end(a, nullptr);
+}
+
+// A load replaces the game the selection of a customiser that began before
+// it came from (the front end's new rider, dressed by default while the
+// player chooses a slot): its end leaves the loaded selection in the
+// buffer, so the next save keeps the slot's look. A customiser dressed anew
+// after the load shows the player's choice, and that is kept.
+TEST_F(Customizator, ALoadIsNotUndoneByACustomiserThatBeganBeforeIt)
+{
+    const std::vector<unsigned char> slot = selectionBytes({0, 2, 0, 1, 0});
+    ASSERT_TRUE(theGame.buffers.setBufferExact("My_Avatar", slot.data(), unsigned(slot.size())));
+    theSaveGame.beginSave();
+    ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+    theSaveGame.endSave();
+    theGame.buffers.clear();
+
+    eRef<Actor> a = riderActor("My_Avatar"), b = riderActor("My_Avatar");
+    eRef<eCustomizator> stale = gadget(a, "$(Name)", "characters\\Girl_avatar");
+    eRef<eCustomizator> dressed = gadget(b, "$(Name)", "characters\\Girl_avatar");
+    stale->launch();
+    ASSERT_NE(buffer("My_Avatar"), slot);
+    printedBy([&] {
+        ASSERT_TRUE(theSaveGame.beginLoad(eSaveGame::TOTAL_SAVE_SIZE));
+        ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+        ASSERT_TRUE(theSaveGame.endLoad());
+    });
+    EXPECT_EQ(buffer("My_Avatar"), slot);
+    stale->end(a, nullptr);
+    EXPECT_EQ(buffer("My_Avatar"), slot);
+
+    dressed->state.selection[1] = 1;
+    dressed->performCustomization(false, true);
+    dressed->end(b, nullptr);
+    EXPECT_EQ(buffer("My_Avatar"), selectionBytes({0, 1, 0, 0, 0}));
 }
 
 TEST_F(Customizator, SavedValuesThatAreNoChoiceBecomeTheFirstChoice)

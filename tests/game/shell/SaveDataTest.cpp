@@ -113,6 +113,7 @@ TEST(SaveData, ARoundTripGivesEverythingBack)
     theSaveGame.setProgress(list->getGameProgress());
     ASSERT_EQ(list->serialize(theSaveGame), 1);
     theSaveGame.endSave();
+    const std::vector<unsigned char> written(theSaveGame.bytes(), theSaveGame.bytes() + eSaveGame::DATA_END);
 
     std::memset(theLang.variables.slots[0].value, 0, sizeof theLang.variables.slots[0].value);
     eRef<eLevelList> back = levelList(3);
@@ -143,6 +144,14 @@ TEST(SaveData, ARoundTripGivesEverythingBack)
     EXPECT_EQ(back->getProfileName().toString(), "Rider");
     EXPECT_EQ(back->getGameProgressField(0), 2.0f);
     EXPECT_EQ(theLang.variables.slots[0].value[2], u'n');
+
+    // What was loaded, saved again, is the save it came from, byte for byte:
+    // header, progress and data.
+    theSaveGame.beginSave();
+    theSaveGame.setProgress(back->getGameProgress());
+    ASSERT_EQ(back->serialize(theSaveGame), 1);
+    theSaveGame.endSave();
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), theSaveGame.bytes()));
 }
 
 TEST(SaveData, RecordsOfLevelsTheListNoLongerHasArePassedOver)
