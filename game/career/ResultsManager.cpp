@@ -408,10 +408,16 @@ bool eResultsManager::setTimeForCurrentTraining(float time)
 
 void eResultsManager::updateGameProgress()
 {
-    const int first = theGame.find("gp_J1");
-    const int last = theGlobalSettings.isDemo() ? first : theGame.find("C8");
+    // The career's contests run from "gp_J1" to "C8" (the demo version
+    // counts the first alone). A list that names neither end counts from
+    // its start or to its end: the medals the slots show are those won,
+    // whatever the contest levels of the list are called.
+    const int named = theGame.find("gp_J1");
+    const int first = std::max(named, 0);
+    const int c8 = theGame.find("C8");
+    const int last = theGlobalSettings.isDemo() && named >= 0 ? named : (c8 >= 0 ? c8 : theGame.getCount() - 1);
     int counts[3] = {};
-    for (int i = std::max(first, 0); first >= 0 && i <= last; ++i)
+    for (int i = first; i <= last; ++i)
     {
         const int m = getMedal(i);
         if (m >= 0 && m <= 2)

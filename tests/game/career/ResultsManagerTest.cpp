@@ -353,5 +353,17 @@ TEST_F(Results, TheProgressFieldsCountTheMedals)
     EXPECT_EQ(theGame.getGameProgressField(1), 2.0f);
     EXPECT_EQ(theGame.getGameProgressField(2), 1.0f);
     EXPECT_EQ(theGame.getGameProgressField(3), 1.0f);
+
+    // A list whose contests have other names (the demo disc's) counts every
+    // medal of the list, from its first level to its last.
+    table("meadow c1 [type=\"crossCountry\"]\nj1 [type=\"jumping\"]\nd1 [type=\"dressage\"]\nhub\n");
+    outputOf([&] { results->initPersistentData(); });
+    give("c1", MEDAL_GOLD);
+    give("d1", MEDAL_GOLD);
+    give("j1", MEDAL_BRONZE);
+    results->updateGameProgress();
+    EXPECT_EQ(theGame.getGameProgressField(1), 2.0f);
+    EXPECT_EQ(theGame.getGameProgressField(2), 0.0f);
+    EXPECT_EQ(theGame.getGameProgressField(3), 1.0f);
 }
 } // namespace
