@@ -33,6 +33,7 @@
 #include "engine/ui/UINode.h"
 #include "engine/ui/UITextArea.h"
 #include "engine/ui/UIXrefNode.h"
+#include "platform/os/ByteOrder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,14 @@ void cellsOf(eUINode* n, eArray<eUINode*>& out)
     for (int i = 0; i < a->getNumCells(); ++i)
         if (a->getCell(i))
             out.add(a->getCell(i));
+}
+
+// The buffer of the dirty spots kept with the brushing meter of that index.
+eString keptSpotsName(int meterIndex)
+{
+    eString s;
+    s.printf("brushSpots%d", meterIndex);
+    return s;
 }
 
 int cellCount(eUINode* n)
@@ -583,6 +592,8 @@ void eUIGroomingActivities::setUpTargets(eString list, int)
     // An empty list has no spot to pick.
     if (c == 0)
         return;
+    if (showKeptSpots(cells, v))
+        return;
     const int d = eFloatToInt(v / (100.0f / float(c + 1)));
     for (int k = 0; k < d; ++k)
     {
@@ -597,6 +608,42 @@ void eUIGroomingActivities::setUpTargets(eString list, int)
         if (pick >= 0)
             cells[pick]->setBlendMod(1.0f);
     }
+    keepSpots(cells, v);
+}
+
+bool eUIGroomingActivities::showKeptSpots(const eArray<eUINode*>& cells, float v)
+{
+    unsigned char bytes[KEPT_SPOTS_BYTES];
+    bool created = false;
+    if (cells.count > MAX_KEPT_SPOTS ||
+        !theGame.buffers.getBufferExact(keptSpotsName(pfBrushing).c_str(), bytes, KEPT_SPOTS_BYTES, &created) ||
+        created)
+        return false;
+    // Kept at another value of the meter, or for another layout: dealt anew.
+    if (getBEFloat(bytes) != v || getBE32(bytes + 4) != uint32_t(cells.count))
+        return false;
+    const uint32_t dirty = getBE32(bytes + 8);
+    for (int i = 0; i < cells.count; ++i)
+        if ((dirty >> i) & 1u)
+            cells[i]->setBlendMod(1.0f);
+    return true;
+}
+
+void eUIGroomingActivities::keepSpots(const eArray<eUINode*>& cells, float v)
+{
+    // A layout of more spots than the mask holds is dealt every time.
+    if (cells.count > MAX_KEPT_SPOTS)
+        return;
+    uint32_t dirty = 0;
+    for (int i = 0; i < cells.count; ++i)
+        if (cells[i]->getBlendMod() != 0.0f)
+            dirty |= 1u << i;
+    unsigned char bytes[KEPT_SPOTS_BYTES];
+    putBEFloat(bytes, v);
+    putBE32(bytes + 4, uint32_t(cells.count));
+    putBE32(bytes + 8, dirty);
+    if (theGame.buffers.setBufferExact(keptSpotsName(pfBrushing).c_str(), bytes, KEPT_SPOTS_BYTES))
+        theGame.setDirtyFlag();
 }
 
 void eUIGroomingActivities::setTargetTransform(eTransform* t, eString cell)
@@ -769,6 +816,10 @@ void eUIGroomingActivities::dropHit(Actor* hit, const ePoint3& at, const eString
         if (n > 0)
             setMeter(pfBrushing, clamp100(clamp100(meter(pfBrushing)) - 100.0f / float(n)));
         target->setBlendMod(0.0f);
+        // The wiped spot stays clean with the meter it lowered.
+        eArray<eUINode*> spots;
+        cellsOf(target->getParent(), spots);
+        keepSpots(spots, clamp100(meter(pfBrushing)));
         target = nullptr;
         showHeart("heart3.fill", meter(pfBrushing));
         playEffect("heart_bonus", true, true);

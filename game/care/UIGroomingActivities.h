@@ -11,6 +11,15 @@
 // reports through events and its "action" message. It also draws, as the
 // custom drawer of a list, the exclamation icon over the hero.
 //
+// The dirty spots the brush is offered go with the brushing meter: the
+// spots dealt and those still dirty are kept, with the meter's value, in the
+// level list's buffer "brushSpots<meter index>" (12 bytes, big-endian: the
+// value, the number of spots, a mask of the dirty ones), so that a wiped
+// spot stays clean through a save and a load, and through the brush being
+// chosen again. While the meter stands where it stood when they were kept,
+// the same spots show; a meter changed otherwise (a new game, a script that
+// dirties the horse again) deals them anew from its value.
+//
 // Script-supplied meter indexes are checked where they are set (0 to 255);
 // a bad one is refused with "ID <%i> out of range".
 #pragma once
@@ -37,7 +46,9 @@ public:
     {
         NUM_HEARTS = 30,
         MAX_POINTER_HISTORY = 6,
-        NUM_PARTICLE_SLOTS = 4
+        NUM_PARTICLE_SLOTS = 4,
+        KEPT_SPOTS_BYTES = 12,
+        MAX_KEPT_SPOTS = 32
     };
 
     struct GroomingParticleEffect
@@ -96,6 +107,12 @@ public:
     // --- Its steps ---
     void setUpMenu();
     void positionTargets(const eString& list);
+    // The dirty spots kept for the brushing meter at value v shown among
+    // cells; false (nothing shown) when none are kept for that value and
+    // that number of cells.
+    bool showKeptSpots(const eArray<eUINode*>& cells, float v);
+    // The cells shown now kept as the dirty spots at meter value v.
+    void keepSpots(const eArray<eUINode*>& cells, float v);
     // The meter's fill: clamp(1 - (100 - v) / 100, 0, 1) as the crop and
     // place of the named fill image.
     void showHeart(const char* fillNode, float v);

@@ -156,8 +156,10 @@ TEST(DemoGrooming, BrushFeedStrokeAndWashTheHorse)
 
 // After the washing the horse saves the meters into slot 0; HOME's Reset
 // starts the game again, the level loads the save and begins again: the
-// horse is dirty again, but the three meters stand where the care left
-// them, not at the level's first values.
+// three meters stand where the care left them, not at the level's first
+// values, and the two spots the brush wiped stay clean on the coat with
+// the brushing meter (grooming_reset.png: the flank washed before is dirty
+// again, the two streaks of the brush are not).
 TEST(DemoGrooming, TheMetersComeBackAfterAReset)
 {
     const std::string options =
@@ -170,7 +172,8 @@ TEST(DemoGrooming, TheMetersComeBackAfterAReset)
     const std::string log = run.log();
     size_t at = log.find("grooming: saved");
     for (const char* line : {"Reseting...", "eMemoryCard::loadSlotAndDeserialize(0)", "grooming: the saved meters",
-                             "Loading level 'levels\\grooming'", "grooming: the horse is dirty"})
+                             "Loading level 'levels\\grooming'", "grooming: the horse is dirty, brushing need 30\n",
+                             "grooming: spot 2 is clean\n", "grooming: spot 3 is clean\n"})
     {
         at = at == std::string::npos ? at : log.find(line, at);
         EXPECT_NE(at, std::string::npos) << line << "\n" << log;

@@ -9,6 +9,7 @@
 #include "game/fx/ParticleEmiter.h"
 #include "game/care/UIGroomingActivities.h"
 #include "game/shell/LevelList.h"
+#include "game/shell/SaveGame.h"
 #include "engine/render/Ortho.h"
 #include "engine/scene/Transform.h"
 
@@ -94,6 +95,8 @@ TEST(Grooming, BrushSpotsFollowTheBrushingMeter)
     };
     for (const Case& k : cases)
     {
+        // Each deal from the meter alone: no spots kept from the last one.
+        theGame.buffers.clear();
         theGame.setPersistentFloat(31, k.meter);
         w.g->setUpTargets(eString(k.list), 0);
         EXPECT_EQ(w.shownSpots(k.list), k.shown) << k.meter << " " << k.list;
@@ -127,6 +130,61 @@ TEST(Grooming, ABrushingHitCleansItsSpotAndLowersTheMeter)
     EXPECT_EQ(w.g->particleSlots[0].holder->getLocalPos().z, 3.0f);
     EXPECT_EQ(hit(10.0f), 0.0f);   // never below 0
     EXPECT_EQ(hit(180.0f), 75.0f); // clamped to 100 first
+}
+
+// The spots left dirty go with the brushing meter: the brush chosen again,
+// or the game saved and loaded, shows the same ones, the wiped one clean; a
+// meter set otherwise (a new game, a script dirtying the horse) deals them
+// anew from its value.
+TEST(Grooming, TheDirtySpotsAreKeptWithTheMeterThroughASaveAndALoad)
+{
+    // The later tests read the shared sequence where the earlier ones left
+    // it: the deals here leave it as they found it.
+    struct KeepSequence
+    {
+        uint32_t seed = eCRand::seed;
+        ~KeepSequence() { eCRand::seed = seed; }
+    } sequence;
+    Groom w;
+    ASSERT_TRUE(w.g);
+    w.g->showActions(eString("brushing_actions"), true);
+    w.g->particleSlots[0].emitter = new ePointEmiter();
+    w.g->particleSlots[0].holder = new eTransform();
+    w.g->particleSlots[0].holder->attachChild(w.g->particleSlots[0].emitter.get(), -1);
+    const auto dirty = [&] {
+        std::string shown;
+        for (int i = 1; i <= 4; ++i)
+            shown += w.g->findNode(eString(("spot" + std::to_string(i)).c_str()))->getBlendMod() == 1.0f ? "x" : ".";
+        return shown;
+    };
+    theGame.setPersistentFloat(31, 80.0f);
+    w.g->setUpTargets(eString("targets_brushing"), 0);
+    ASSERT_EQ(dirty(), "xxxx");
+    w.g->target = w.g->findNode(eString("spot2"));
+    w.g->dropHit(w.actor, ePoint3(1, 2, 3), eString("brush1"));
+    ASSERT_EQ(theGame.getPersistentFloat(31), 55.0f);
+    w.g->setUpTargets(eString("targets_brushing"), 0);
+    EXPECT_EQ(dirty(), "x.xx");
+
+    theSaveGame.beginSave();
+    ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+    theSaveGame.endSave();
+    testing::internal::CaptureStdout();
+    theGame.newGame();
+    testing::internal::GetCapturedStdout();
+    w.g->setUpTargets(eString("targets_brushing"), 0);
+    EXPECT_EQ(dirty(), "....");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(theSaveGame.beginLoad(eSaveGame::TOTAL_SAVE_SIZE));
+    ASSERT_EQ(theGame.serialize(theSaveGame), 1);
+    ASSERT_TRUE(theSaveGame.endLoad());
+    testing::internal::GetCapturedStdout();
+    w.g->setUpTargets(eString("targets_brushing"), 0);
+    EXPECT_EQ(dirty(), "x.xx");
+
+    theGame.setPersistentFloat(31, 80.0f);
+    w.g->setUpTargets(eString("targets_brushing"), 0);
+    EXPECT_EQ(dirty(), "xxxx");
 }
 
 // The brush is carried off its icon with the button held: the released
