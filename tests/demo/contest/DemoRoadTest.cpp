@@ -7,7 +7,10 @@
 // HOME menu. The second run, over the same save folder, finds what the
 // first one kept: the rider in her dress on her stand under her name, the medal on the
 // hub, the groomed horse in the yard, and a meadow whose own values the
-// yard's did not touch.
+// yard's did not touch. The third loads her game through the load screen,
+// which counts her medal, grooms a second spot and saves the loaded game
+// again; the fourth still finds everything: her dress, both spots clean on
+// the coat and no longer offered to the brush.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +33,38 @@ const char* const kRoadStart = "scripts/demo/frontend.def";
 struct RoadPads : DemoPads
 {
     void layoutPointer(int frame, float ux, float uy) { pointer(frame, 2.0f * ux / 597.33f - 1.0f, 2.0f * uy / 448.0f - 1.0f); }
+    // On the hub, button 2 held opens the stable door; in the yard "brush"
+    // opens the brushes.
+    void openTheYardsBrushes(int door)
+    {
+        press(door, "2", 35);
+        add(door + 36, "pointer off");
+        layoutPointer(door + 150, 78.0f, 385.0f);
+        press(door + 153, "A");
+    }
+    // In the yard with its brushes open: the brush taken from its icon,
+    // carried up over the horse and down onto the spot at (x, y) of the
+    // layout, and let go there. The frame after the last move.
+    int brushOnto(int frame, float x, float y)
+    {
+        const float brush[2] = {571.0f, 186.5f};
+        const float path[4][2] = {{brush[0], brush[1]}, {brush[0], 90.0f}, {x, 90.0f}, {x, y}};
+        const int steps[3] = {6, 12, 6};
+        int f = frame;
+        layoutPointer(f, brush[0], brush[1]);
+        add(f + 3, "press A");
+        f += 4;
+        for (int leg = 0; leg < 3; ++leg)
+            for (int i = 1; i <= steps[leg]; ++i)
+            {
+                const float t = float(i) / float(steps[leg]);
+                layoutPointer(++f, path[leg][0] + (path[leg + 1][0] - path[leg][0]) * t,
+                              path[leg][1] + (path[leg + 1][1] - path[leg][1]) * t);
+            }
+        add(f + 3, "release A");
+        add(f + 10, "pointer off");
+        return f;
+    }
 };
 
 // A leaves the title, "New game" opens the stands, the first stand's "New
@@ -61,22 +96,7 @@ std::string firstRun()
     p.add(4846, "pointer off");
     p.layoutPointer(4960, 78.0f, 385.0f);
     p.press(4963, "A");
-    const float brush[2] = {571.0f, 186.5f}, spot[2] = {267.8f, 241.2f};
-    const float path[4][2] = {{brush[0], brush[1]}, {brush[0], 90.0f}, {spot[0], 90.0f}, {spot[0], spot[1]}};
-    const int steps[3] = {6, 12, 6};
-    int f = 4980;
-    p.layoutPointer(f, brush[0], brush[1]);
-    p.add(f + 3, "press A");
-    f += 4;
-    for (int leg = 0; leg < 3; ++leg)
-        for (int i = 1; i <= steps[leg]; ++i)
-        {
-            const float t = float(i) / float(steps[leg]);
-            p.layoutPointer(++f, path[leg][0] + (path[leg + 1][0] - path[leg][0]) * t,
-                            path[leg][1] + (path[leg + 1][1] - path[leg][1]) * t);
-        }
-    p.add(f + 3, "release A");
-    p.add(f + 10, "pointer off");
+    p.brushOnto(4980, 267.8f, 241.2f);
     p.press(5130, "2", 20);
     p.press(5310, "HOME", 1);
     p.press(5320, "DOWN", 1);
@@ -98,6 +118,36 @@ std::string secondRun()
     p.add(900, "nunchuk on");
     p.press(1000, "Z", 10);
     p.press(1250, "PLUS");
+    return p.text();
+}
+
+// A leaves the title and "Load game" opens the load screen, where the
+// first slot is chosen (its summary shows) and OK loads it into the hub.
+// Button 2 opens the stable door; in the yard "brush" opens the brushes and
+// the brush is dragged onto the third spot; button 2 leads back to the hub.
+std::string thirdRun()
+{
+    RoadPads p;
+    p.press(60, "A");
+    p.click(150, -0.828f, -0.321f);
+    p.click(260, -0.375f, -0.494f);
+    p.click(290, 0.619f, 0.571f);
+    p.add(300, "pointer off");
+    p.openTheYardsBrushes(600);
+    p.brushOnto(770, 328.5f, 234.3f);
+    p.press(900, "2", 20);
+    return p.text();
+}
+
+// A leaves the title and "New game" opens the stands, the first holding the
+// rider; its "Load" loads her game into the hub, button 2 opens the stable
+// door and, in the yard, "brush" opens the brushes.
+std::string fourthRun()
+{
+    RoadPads p;
+    p.loadFirstRiderToHub();
+    p.openTheYardsBrushes(600);
+    p.add(790, "pointer off");
     return p.text();
 }
 } // namespace
@@ -129,9 +179,17 @@ std::string secondRun()
 //   road_medal_frame.png (frame 560): the hub, a silver medal beside "Show
 //     jumping";
 //   road_yard_frame.png (frame 780): the yard's horse with the first run's
-//     brushing in its meter;
+//     brushing in its meter and the streak it wiped on the coat;
 //   road_meadow_frame.png (frame 1300): the meadow's backpack under its
 //     tutorial panel, shown the first time though the yard was groomed.
+// Of the third run:
+//   road_load_frame.png (frame 285): the load screen, the first slot
+//     "Rosa" marked, her summary: "Amateur" and the medals 0, 1 and 0;
+// And of the fourth:
+//   road_stand_frame.png again (frame 300): the third run's save kept her
+//     dress;
+//   road_kept_frame.png (frame 820): the yard, the coat wiped at the second
+//     and the third spot, the rings of the first and the fourth alone.
 TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
 {
     const std::string saves = makeTempDir("roadsaves");
@@ -174,7 +232,8 @@ TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
     const std::string loaded = second.log();
     EXPECT_EQ(missingStep(loaded, {" 1 active slots\n", "eMemoryCard::loadSlotAndDeserialize(0)",
                                    "Loading level 'levels/hub'", "hub: stable door\n",
-                                   "grooming: the horse is dirty, brushing need 55\n", "grooming: back to the hub\n",
+                                   "grooming: the horse is dirty, brushing need 55\n", "grooming: spot 2 is clean\n",
+                                   "grooming: back to the hub\n",
                                    "Loading level 'levels/hub'", "hud: the meadow", "hud: the backpack",
                                    "hud: tutorial backpackTab"}),
               "")
@@ -190,4 +249,38 @@ TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
     const char* const secondFrames[] = {"road_stand_frame", "road_medal_frame", "road_yard_frame", "road_meadow_frame"};
     for (size_t k = 0; k < 4; ++k)
         expectDemoReference(second, k, secondFrames[k], "tests/game/career/data");
+
+    // The third run loads her game through the load screen, whose summary
+    // counts the silver medal, grooms the third spot and saves again.
+    DemoRun third;
+    ASSERT_EQ(runDemo("demoroad3", kRoadStart, 1150, {285},
+                      "-savedir='" + saves + "' " + demoPadsOption("demoroadpads3", thirdRun()), third),
+              "");
+    const std::string reloaded = third.log();
+    EXPECT_EQ(missingStep(reloaded, {"front end: slot 0 difficulty 0 medals 0 1 0\n", "front end: load slot 0\n",
+                                     "Loading level 'levels/hub'", "hub: stable door\n",
+                                     "grooming: the horse is dirty, brushing need 55\n", "grooming: spot 2 is clean\n",
+                                     "grooming: the brush\n", "grooming: brushed spot 3\n",
+                                     "grooming: spot 3 wiped, brushing need 30\n", "grooming: back to the hub\n",
+                                     "grooming: saved\n", "Loading level 'levels/hub'"}),
+              "")
+        << reloaded;
+    expectDemoReference(third, 0, "road_load_frame", "tests/game/career/data");
+
+    // The fourth run finds what the third one saved over the loaded game:
+    // her stand shows her in the dress of the first run, and in the yard the
+    // coat is wiped at both spots and only the first and the fourth are
+    // offered to the brush.
+    DemoRun fourth;
+    ASSERT_EQ(runDemo("demoroad4", kRoadStart, 830, {300, 820},
+                      "-savedir='" + saves + "' " + demoPadsOption("demoroadpads4", fourthRun()), fourth),
+              "");
+    const std::string last = fourth.log();
+    EXPECT_EQ(missingStep(last, {"eMemoryCard::loadSlotAndDeserialize(0)", "Loading level 'levels/hub'",
+                                 "grooming: the horse is dirty, brushing need 30\n", "grooming: spot 2 is clean\n",
+                                 "grooming: spot 3 is clean\n", "grooming: the brush\n"}),
+              "")
+        << last;
+    expectDemoReference(fourth, 0, "road_stand_frame", "tests/game/career/data", "road_stand_kept_actual");
+    expectDemoReference(fourth, 1, "road_kept_frame", "tests/game/career/data");
 }
