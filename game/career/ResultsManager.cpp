@@ -409,9 +409,9 @@ bool eResultsManager::setTimeForCurrentTraining(float time)
 void eResultsManager::updateGameProgress()
 {
     // The career's contests run from "gp_J1" to "C8" (the demo version
-    // counts the first alone). A list that names neither end counts from
-    // its start or to its end: the medals the slots show are those won,
-    // whatever the contest levels of the list are called.
+    // counts the first alone). A list without the first name counts from its
+    // start, one without the last to its end: the medals the slots show are
+    // those won, whatever the contest levels of the list are called.
     const int named = theGame.find("gp_J1");
     const int first = std::max(named, 0);
     const int c8 = theGame.find("C8");
