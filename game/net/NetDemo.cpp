@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "platform/save/save.h"
 #include "engine/scene/Scene.h"
+#include "game/net/NetMgr.h"
 #include "platform/os/ByteOrder.h"
 
 #include <algorithm>
@@ -34,6 +35,14 @@ void reportFile(const char* what, const std::string& path, const char* done)
     logWrite(" ");
     logWrite(done);
     logWrite(".\n");
+}
+
+// A record's four magic bytes as the log can hold them.
+eString magicText(const unsigned char* magic)
+{
+    char text[5] = {};
+    std::memcpy(text, magic, 4);
+    return escapePeerText(text);
 }
 
 float currentSceneTime()
@@ -226,7 +235,7 @@ void eNetDemoPlayer::readHeader()
         leaveWhy = cause == NET_LEAVE_BYE || cause == NET_LEAVE_SILENCE ? eNetLeave(cause) : NET_LEAVE_UNKNOWN;
         readBytes(magic, 4);
         if (std::memcmp(magic, "end!", 4) != 0)
-            errorf("Wrong magic '%.4s' after the end record.", reinterpret_cast<const char*>(magic));
+            errorf("Wrong magic '%s' after the end record.", magicText(magic).c_str());
     }
     const bool withClientFrame = std::memcmp(magic, "dfrc", 4) == 0;
     if (withClientFrame || std::memcmp(magic, "dfrm", 4) == 0)
@@ -242,7 +251,7 @@ void eNetDemoPlayer::readHeader()
     else if (std::memcmp(magic, "end!", 4) == 0)
         frameReady = false;
     else
-        errorf("Wrong frame magic '%.4s'.", reinterpret_cast<const char*>(magic));
+        errorf("Wrong frame magic '%s'.", magicText(magic).c_str());
 }
 
 int eNetDemoPlayer::recv(int& netID, int& frame, void* data, int capacity)

@@ -40,23 +40,44 @@ void ePlayerRecord::write(eWireWriter& w) const
         w.u16(uint16_t(i < E_MAX_NICK_CHARS ? nick[i] : 0));
 }
 
+namespace
+{
+// A character a nickname may hold: none of the C0 or C1 controls.
+bool isNickChar(unsigned int c)
+{
+    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
+}
+} // namespace
+
 void ePlayerRecord::read(eWireReader& r)
 {
     model = r.u8();
     color = r.u8();
     avatar = r.u8();
     spare = r.u8();
-    for (int i = 0; i < 14; ++i)
-        nick[i] = char16_t(r.u16());
-    nick[E_MAX_NICK_CHARS] = 0;
+    char16_t wire[14];
+    for (char16_t& c : wire)
+        c = char16_t(r.u16());
+    std::memset(nick, 0, sizeof nick);
+    for (int i = 0, k = 0; i < E_MAX_NICK_CHARS && wire[i]; ++i)
+        if (isNickChar(wire[i]))
+            nick[k++] = wire[i];
 }
 
 eString ePlayerRecord::nickAsText() const
 {
     char text[E_MAX_NICK_CHARS + 1] = {};
     for (int i = 0; i < E_MAX_NICK_CHARS && nick[i]; ++i)
-        text[i] = char(nick[i]);
+        text[i] = nick[i] < 0x100 && isNickChar(nick[i]) ? char(nick[i]) : '?';
     return eString(text);
+}
+
+void ePlayerRecord::setNick(const char* text)
+{
+    std::memset(nick, 0, sizeof nick);
+    for (int k = 0; k < E_MAX_NICK_CHARS && text && *text; ++text)
+        if (isNickChar((unsigned char)*text))
+            nick[k++] = char16_t((unsigned char)*text);
 }
 
 void eJoinPkt::write(unsigned char* out) const
@@ -99,13 +120,13 @@ void eJoinPkt::read(const unsigned char* in)
         p.read(r);
 }
 
-eString escapeControlBytes(const char* text)
+eString escapePeerText(const char* text)
 {
     eString out;
     char buf[8];
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p; ++p)
     {
-        if (*p < 0x20 || *p == 0x7F)
+        if (*p < 0x20 || *p >= 0x7F)
         {
             std::snprintf(buf, sizeof buf, "\\x%02X", *p);
             out += buf;
@@ -155,7 +176,7 @@ void eNetReport::flush(uint64_t nowUS, bool now)
 void eNetMgr::flushReports(bool now)
 {
     const uint64_t t = reportClockUS();
-    for (eNetReport* r : {&_serverFullReport, &_unknownPeerReport, &_levelReport, &_leapReport, &_latencyReports[0],
+    for (eNetReport* r : {&_serverFullReport, &_unknownPeerReport, &_levelReport, &_leapReport, &_controlByteReport, &_latencyReports[0],
                           &_latencyReports[1], &_latencyReports[2], &_sv.overruns})
         r->flush(t, now);
     for (eClInfo& c : _clients)
@@ -429,7 +450,7 @@ bool eNetMgr::clientJoin()
         char name[25] = {};
         std::memcpy(name, pkt.game.levelName, 24);
         std::snprintf(why, sizeof why, "Wrong level name in eJoinPkt: the server plays '%s', which this disc lacks",
-                      escapeControlBytes(name).c_str());
+                      escapePeerText(name).c_str());
         return refuseJoin(MATCH_NO_LEVEL, why);
     }
     informationf("_hostInfo recv'd: level: %s, #P = %i / %i, slot = %i, PM = %x, GT = %i", pkt.game.levelName,
@@ -437,7 +458,7 @@ bool eNetMgr::clientJoin()
     for (int s = 0; s < MAX_PLAYERS; ++s)
         if (pkt.playersMask & (1 << s))
             informationf("player#%i: %s, mdl=%i, avatar=%i, color=%i", s,
-                         escapeControlBytes(pkt.players[s].nickAsText().c_str()).c_str(), pkt.players[s].model,
+                         escapePeerText(pkt.players[s].nickAsText().c_str()).c_str(), pkt.players[s].model,
                          pkt.players[s].avatar, pkt.players[s].color);
     // A full server refuses the player: the match it joined ends at once,
     // with the reason on screen, and the game goes back to its front end.

@@ -58,6 +58,10 @@ enum
 
 // One player slot's record: model (0xFF: empty), colour (0-6), avatar
 // (0xFF: none), a spare byte and a nickname of at most 13 UTF-16 characters.
+// A nickname is a name, never text to run: control characters (the reliable
+// channel's command separator 0x01 among them) are dropped wherever one
+// comes in from a peer or from 8-bit text, so that no machine's line made of
+// it can split into commands.
 struct ePlayerRecord
 {
     unsigned char model = 0;
@@ -68,9 +72,14 @@ struct ePlayerRecord
 
     bool isPlaying() const { return model != 0xFF && avatar != 0xFF; }
     void write(eWireWriter& w) const;
+    // Reads a record; its nickname's control characters are dropped.
     void read(eWireReader& r);
-    // The nickname as 8-bit text (one byte a character).
+    // The nickname as 8-bit text (one byte a character; '?' for a character
+    // 8 bits cannot hold).
     eString nickAsText() const;
+    // At most 13 characters of 8-bit text (each byte one character), its
+    // control bytes dropped.
+    void setNick(const char* text);
 };
 
 // A game record: the settings and level name a match plays (bytes 8 to 39
@@ -310,12 +319,17 @@ public:
 
     // ------------------------------------------------------- text commands
     void clientSay(const char* text);
+    // The server's announcement to every player (a client's text goes to
+    // its server): text, never run as a command anywhere.
     void serverSay(const char* text);
     void sayToPlayer(int slot, const char* text);
     void sayToClients(const char* text);
     // Reads a text block (u8 n, n bytes) and dispatches its commands; false
     // when the block reaches past the reader's end.
     bool unpackAndDispachTextCommands(eWireReader& r, int from);
+    // One command of a peer's text block: refused (with a line) when it
+    // holds a control byte, else dispatched.
+    void dispachPeerText(const char* text, int from);
     void dispachTextCommand(const char* text, int from);
     void parsePendingGame(const char* game);
     void logs(const char* text);
@@ -419,6 +433,7 @@ public:
     eNetReport _unknownPeerReport{"packets from unknown net ids dropped"};
     eNetReport _levelReport{"level commands refused"};
     eNetReport _leapReport{"packets dropped for a frame number far ahead"};
+    eNetReport _controlByteReport{"texts refused for a control byte"};
     eNetReport _latencyReports[3] = {eNetReport("packets with latency30 < -1"), eNetReport("packets with latency30 > 10"),
                                      eNetReport("packets with latency30 < 0")};
     void flushReports(bool now);
@@ -470,5 +485,7 @@ public:
 
 extern eNetMgr theNetMgr;
 
-// Peer text on the console: control bytes are shown escaped.
-eString escapeControlBytes(const char* text);
+// A peer's bytes as text the log can hold: control bytes and every byte
+// above 127 (a peer's bytes are no UTF-8 the log can trust) are written
+// "\xNN".
+eString escapePeerText(const char* text);

@@ -29,9 +29,7 @@ int eNetMgr::connection(int netID, const char* name)
         _hostInfo.slot = (unsigned char)slot;
         _hostInfo.playersMask |= (unsigned char)(1 << slot);
         ePlayerRecord& p = _hostInfo.players[slot];
-        std::memset(p.nick, 0, sizeof p.nick);
-        for (int i = 0; i < E_MAX_NICK_CHARS && name && name[i]; ++i)
-            p.nick[i] = char16_t((unsigned char)name[i]);
+        p.setNick(name);
         p.model = 0xFF;
         _hostInfo.write(block);
         if (_netDrv)

@@ -42,7 +42,7 @@ bool eBaseNetInfo::say(const char* text)
     const int need = (inFlightTextLen + (inFlightTextLen ? 1 : 0)) + queuedTextLen + (queuedTextLen ? 1 : 0) + L + 2;
     if (need > E_TEXT_BUFFER_SIZE)
     {
-        overruns.note(udpClockUS(), false, "Text buffer overrun: %s", escapeControlBytes(text).c_str());
+        overruns.note(udpClockUS(), false, "Text buffer overrun: %s", escapePeerText(text).c_str());
         return false;
     }
     if (queuedTextLen)
@@ -112,10 +112,20 @@ void eNetMgr::clientSay(const char* text)
 
 void eNetMgr::serverSay(const char* text)
 {
-    if (_isServer)
-        dispachTextCommand(text, -1);
-    else
+    if (!_isServer)
+    {
         clientSay(text);
+        return;
+    }
+    // What the server says (a rename, a model or an avatar) is text for the
+    // players, never a command: it is not run here, and a line that would
+    // begin as a command does on a client (one that starts with a player's
+    // name chosen as "/l ...") goes out behind a blank, which no command has.
+    char line[E_TEXT_BUFFER_SIZE + 2];
+    std::snprintf(line, sizeof line, "%s%s", text[0] == '/' ? " " : "", text);
+    informationf("[server]/cl=-1: '%s'", escapePeerText(line).c_str());
+    sayToClients(line);
+    logs(line);
 }
 
 void eNetMgr::sayToPlayer(int slot, const char* text)
@@ -160,12 +170,31 @@ bool eNetMgr::unpackAndDispachTextCommands(eWireReader& r, int from)
         {
             const bool last = i == n || text[i] == 0;
             text[i] = 0;
-            dispachTextCommand(piece, from);
+            dispachPeerText(piece, from);
             if (last)
                 break;
             piece = text + i + 1;
         }
     return true;
+}
+
+void eNetMgr::dispachPeerText(const char* text, int from)
+{
+    // A command with a control byte in it is no command of any game: what
+    // it would become on the machines it is passed on to is not known.
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+        {
+            char who[32];
+            if (from >= 0)
+                std::snprintf(who, sizeof who, "player %i", from);
+            else
+                std::snprintf(who, sizeof who, "the server");
+            _controlByteReport.note(reportClockUS(), true, "net: %s sent a text with a control byte: '%s': refused",
+                                    who, escapePeerText(text).c_str());
+            return;
+        }
+    dispachTextCommand(text, from);
 }
 
 // ------------------------------------------------------------ commands
@@ -240,7 +269,7 @@ void eNetMgr::refuseLevel(const char* game, int from)
     else
         std::snprintf(who, sizeof who, "the server");
     _levelReport.note(reportClockUS(), true, "net: %s asked for level '%s', which is not a level of this disc: refused",
-                      who, escapeControlBytes(name).c_str());
+                      who, escapePeerText(name).c_str());
     char line[160];
     std::snprintf(line, sizeof line, "/l refused: '%s' is not a level of this disc", name);
     if (_isServer && from >= 0)
@@ -249,7 +278,7 @@ void eNetMgr::refuseLevel(const char* game, int from)
     if (!_isServer)
     {
         std::snprintf(line, sizeof line, "the server asked for level '%s', which this disc does not have",
-                      escapeControlBytes(name).c_str());
+                      escapePeerText(name).c_str());
         endMatch(MATCH_NO_LEVEL, line);
     }
 }
@@ -257,7 +286,7 @@ void eNetMgr::refuseLevel(const char* game, int from)
 void eNetMgr::dispachTextCommand(const char* text, int from)
 {
     informationf("%s/cl=%i: '%s'", _isServer ? "[server]" : "[client]", from,
-                 escapeControlBytes(text).c_str());
+                 escapePeerText(text).c_str());
     const bool slotOk = from >= 0 && from < MAX_PLAYERS;
     if (!_isServer)
     {
@@ -326,12 +355,10 @@ void eNetMgr::dispachTextCommand(const char* text, int from)
     }
     if (strncasecmp(text, "/n", 2) == 0 && slotOk && *argumentOf(text, 2))
     {
-        const char* arg = argumentOf(text, 2);
         ePlayerRecord& p = _hostInfo.players[from];
-        std::snprintf(line, sizeof line, "%s renamed to %s", p.nickAsText().c_str(), arg);
-        std::memset(p.nick, 0, sizeof p.nick);
-        for (int i = 0; i < E_MAX_NICK_CHARS && arg[i]; ++i)
-            p.nick[i] = char16_t((unsigned char)arg[i]);
+        const eString old = p.nickAsText();
+        p.setNick(argumentOf(text, 2));
+        std::snprintf(line, sizeof line, "%s renamed to %s", old.c_str(), p.nickAsText().c_str());
         updateServerInfo();
         dirtyToNotifyOtherClients(1 << from, -1);
         serverSay(line);
@@ -387,7 +414,7 @@ void eNetMgr::parsePendingGame(const char* game)
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p && *p != '?')
-        informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+        informationf("WARNING: junk at the end of game string: '%s'\n", escapePeerText(p).c_str());
     else if (*p == '?')
     {
         ++p;
@@ -402,7 +429,7 @@ void eNetMgr::parsePendingGame(const char* game)
                 ++p;
             if (*p != '=')
             {
-                informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+                informationf("WARNING: junk at the end of game string: '%s'\n", escapePeerText(p).c_str());
                 break;
             }
             ++p;
@@ -422,7 +449,7 @@ void eNetMgr::parsePendingGame(const char* game)
                 field = &g.wt;
             if (!field)
             {
-                informationf("WARNING: junk at the end of game string: '%s'\n", escapeControlBytes(p).c_str());
+                informationf("WARNING: junk at the end of game string: '%s'\n", escapePeerText(p).c_str());
                 break;
             }
             *field = uint16_t(value);

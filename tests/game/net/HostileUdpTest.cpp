@@ -1,7 +1,8 @@
 // A game serving the yard on 127.0.0.1 and a client of the test's own
 // making that sends what no game of ours would: a level the disc does not
-// have, a frame number from the far future, a flood of hellos. The server
-// must play on through all of it, and say each thing once.
+// have, frame numbers from the far future, a flood of hellos, names made of
+// commands. The server must play on through all of it, and say each thing
+// once.
 #include "NetPeers.h"
 
 #include "support/DemoRun.h"
@@ -59,4 +60,51 @@ TEST(HostileUdp, NoPlayerCanStopOrLockOutTheServer)
     EXPECT_EQ(countOf(log, "'zzz_no_such_level', which is not a level of this disc"), 1) << log;
     EXPECT_LE(countOf(log, "'Server is Full': rejecting connection."), 2) << log;
     EXPECT_NE(log.find("more connections refused because the server is full"), std::string::npos) << log;
+}
+
+// A joined player whose name holds the reliable channel's separator (byte
+// 0x01) round "/r" and "/l hub", who renames itself "/l gallery" and then
+// again: the server announces each rename to every player as a line that
+// begins with the old name. Names are data on every machine: the game
+// client, which runs the commands among the server's lines, runs none of
+// these; the server, which lets only its host change the level
+// ("-nethostonly"), does not take its own line for a level command; and the
+// name's byte above 127 reaches the logs escaped.
+TEST(HostileUdp, APlayersNamesAreNeverCommands)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    GameProcess server("net-names-server", {"-net", "-nethostonly", "-np=3", "-netport=" + std::to_string(port),
+                                            "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+    GameProcess client("net-names-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0", "levels\\yard"});
+    ASSERT_TRUE(client.waitFor("updatePlayerEnable( 1, 1)")) << client.log();
+    RawClient peer(port);
+    ASSERT_TRUE(peer.join(port)) << server.log();
+    ASSERT_TRUE(peer.playUntil([&] { return peer.lastServerFrame >= 0; })) << server.log();
+
+    peer.sendRecord(u"x\x01/r\x01/l hub");
+    ASSERT_TRUE(peer.playUntil([&] { return !peer.recordPending || server.ended(); })) << server.log();
+    peer.send("/n /l gallery");
+    ASSERT_TRUE(peer.playUntil([&] { return peer.heard("renamed to /l gallery") || server.ended(); }))
+        << server.log();
+    peer.send("/n Ren\xE9" "e");
+    ASSERT_TRUE(peer.playUntil([&] { return peer.heard("renamed to Ren") || server.ended(); })) << server.log();
+    ASSERT_TRUE(client.waitFor("renamed to Ren")) << client.log();
+
+    // The lines went out as they were said, the one that would begin as a
+    // command behind a blank.
+    EXPECT_TRUE(peer.heard("x/r/l hub renamed to /l gallery")) << server.log();
+    EXPECT_TRUE(peer.heard(" /l gallery renamed to Ren\xE9" "e")) << server.log();
+    const std::string clientLog = client.log(), serverLog = server.log();
+    for (const std::string* log : {&clientLog, &serverLog})
+    {
+        EXPECT_EQ(log->find("parsePendingGame"), std::string::npos) << *log;
+        EXPECT_EQ(log->find("/cl=-1: '/"), std::string::npos) << *log;
+        EXPECT_EQ(log->find('\xE9'), std::string::npos) << *log;
+        EXPECT_NE(log->find("renamed to Ren\\xE9e'"), std::string::npos) << *log;
+    }
+    EXPECT_EQ(clientLog.find("net: the match ended"), std::string::npos) << clientLog;
+    EXPECT_EQ(client.quit(), 0) << client.log();
+    EXPECT_EQ(server.quit(), 0) << server.log();
 }

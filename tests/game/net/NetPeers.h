@@ -123,9 +123,15 @@ struct RawClient
     std::unique_ptr<eNetDrv> drv;
     std::vector<unsigned char> joinBlock;
     int lastServerFrame = -1;
+    int serverAck = -1; // the last of our frames the server acknowledged
     int recvToggle = 0;
     int frame = 0;
     std::vector<std::string> texts; // the text commands the server sent us
+    // A player record to send (its nickname, 16-bit characters), in every
+    // packet from recordFrom on until the server acknowledges one of them.
+    std::u16string recordNick;
+    int recordFrom = -1;
+    bool recordPending = false;
 
     explicit RawClient(int port) : drv(createUdpNetDrv(port)) {}
 
@@ -168,6 +174,11 @@ struct RawClient
                 continue;
             if (tag > lastServerFrame)
                 lastServerFrame = tag;
+            const int ack = int(uint32_t(buf[4]) << 24 | uint32_t(buf[5]) << 16 | uint32_t(buf[6]) << 8 | buf[7]);
+            if (ack > serverAck)
+                serverAck = ack;
+            if (recordPending && recordFrom >= 0 && serverAck >= recordFrom)
+                recordPending = false;
             const int hdr = buf[20] << 8 | buf[21];
             if (!(hdr & 0x8000))
                 continue;
@@ -205,13 +216,35 @@ struct RawClient
         const uint32_t ack = uint32_t(lastServerFrame);
         for (int i = 0; i < 4; ++i)
             p[size_t(i)] = (unsigned char)(ack >> (24 - 8 * i));
-        p[4] = (unsigned char)(recvToggle | (text.empty() ? 0 : 4));
+        p[4] = (unsigned char)(recvToggle | (text.empty() ? 0 : 4) | (recordPending ? 2 : 0));
+        const int sent = tag == -1 ? ++frame : tag;
+        if (recordPending)
+        {
+            if (recordFrom < 0)
+                recordFrom = sent;
+            const unsigned char head[4] = {0, 0, 0xFF, 0}; // model 0, colour, no avatar, spare
+            p.insert(p.end(), head, head + 4);
+            for (size_t i = 0; i < 14; ++i)
+            {
+                const char16_t c = i < recordNick.size() ? recordNick[i] : u'\0';
+                p.push_back((unsigned char)(c >> 8));
+                p.push_back((unsigned char)(c & 0xFF));
+            }
+        }
         if (!text.empty())
         {
             p.push_back((unsigned char)text.size());
             p.insert(p.end(), text.begin(), text.end());
         }
-        drv->send(1, tag == -1 ? ++frame : tag, p.data(), int(p.size()));
+        drv->send(1, sent, p.data(), int(p.size()));
+    }
+    // From the next packet on, a player record with this nickname (at
+    // most 13 characters go), until the server has acknowledged it.
+    void sendRecord(const std::u16string& nick)
+    {
+        recordNick = nick;
+        recordFrom = -1;
+        recordPending = true;
     }
 
     // Plays a client for a while: packets at about 60 a second, reading
