@@ -4,7 +4,9 @@
 // datagram the client receives into the demo file, with the client's scene
 // time and its net frame number; eNetDemoPlayer needs no network and
 // replays such a file as if a server were sending it, each datagram in the
-// net frame the recording client received it.
+// net frame the recording client received it. What the network delivered
+// twice, late or out of order is in the file as it came; the replaying
+// client drops it as the recording one did.
 //
 // Why the frame number: a live client passes a few frames (as many as its
 // first server packet took to arrive) at scene time 0, while a replay has

@@ -142,12 +142,26 @@ public:
     virtual void reliableDropped();
 
     void reset();
-    // A peer's frame numbers only grow, by a few a packet (more after a
-    // level load or lost packets). True for a frame number that leaps
-    // implausibly far past the last one taken: such a packet is dropped,
-    // unless it follows on from the leap before it (the peer really ran
-    // on), so that one datagram cannot name a frame no later packet passes.
-    bool leapsAhead(int frame);
+    // Whether a packet tagged `frame` belongs to the peer's stream of
+    // frame numbers. They only grow, by a few a packet (more after lost
+    // packets): a number at or a little behind the last one taken comes
+    // again or late (STALE). One implausibly far from it, ahead or behind,
+    // is dropped (OUT), unless it follows on from the last such one: then
+    // the peer really ran on and the stream goes on from there (JUMP). A
+    // datagram put on the peer's address by anyone else can make such a
+    // pair, but cannot know the stream's own numbers: the peer's next
+    // packet follows on from where the stream was before the jump and takes
+    // it back at once (BACK), so that no datagrams but the peer's own ever
+    // lock its packets out. NEXT, JUMP and BACK take the frame.
+    enum eFrameVerdict
+    {
+        FRAME_NEXT,
+        FRAME_STALE,
+        FRAME_OUT,
+        FRAME_JUMP,
+        FRAME_BACK
+    };
+    eFrameVerdict takeFrame(int frame);
     // Queues a text command; false (with "Text buffer overrun: ") when the
     // queue and the block in flight would not fit the 256-byte budget.
     bool say(const char* text);
@@ -155,7 +169,12 @@ public:
     int netID = 0;
     float sendTimer = 0.0f;
     int _remoteFrameID = -1;
-    int leapFrame = -1; // the last leap dropped, which the next packet may confirm
+    // The last frame taken (kept when a restart forgets _remoteFrameID), the
+    // last one dropped as out of the stream, which the next may confirm, and
+    // where the stream was before its last jump (-1: none of each).
+    int lastFrameTaken = -1;
+    int leapFrame = -1;
+    int leftFrame = -1;
     int _frameAck = -1;
     int ackToggle = 0;
     int recvToggle = 0;
@@ -378,6 +397,7 @@ public:
     unsigned char _enabledPlayersMask = 0;
     int _frameID = 0;
     int _lastPktRemoteFrameID = -1;
+    int _lastPktBeforeJump = -1; // _lastPktRemoteFrameID when the server's frames last jumped
     float _timeSinceLastPkt = 0.0f;
     float _latency30 = 0.0f;
     int _clientIndex = 0;
@@ -467,7 +487,9 @@ private:
     // The steps of processServerPacket.
     bool readServerPacket(const unsigned char* data, int size, eServerPkt& p);
     bool readServerReliable(eWireReader& r, eServerPkt& p);
-    bool isOutOfOrder(int frame);
+    // The frame number of a peer's packet (takeFrame), with its line in
+    // the log; false for a packet to drop.
+    bool acceptFrame(eBaseNetInfo& info, int frame, const char* who);
     bool checkRestartSync(const eServerPkt& p);
     void applyServerReliable(const eServerPkt& p);
     void applyActorRecords(const eServerPkt& p, bool restartWait);

@@ -67,13 +67,35 @@ struct eServerPkt
 
 // ------------------------------------------------------------ frame numbers
 
-bool eBaseNetInfo::leapsAhead(int frame)
+eBaseNetInfo::eFrameVerdict eBaseNetInfo::takeFrame(int frame)
 {
-    if (_remoteFrameID < 0 || int64_t(frame) - _remoteFrameID <= E_MAX_FRAME_LEAP)
-        return false;
-    const bool confirmed = leapFrame >= 0 && frame > leapFrame && int64_t(frame) - leapFrame <= E_MAX_FRAME_LEAP;
-    leapFrame = confirmed ? -1 : frame;
-    return !confirmed;
+    const int last = _remoteFrameID >= 0 ? _remoteFrameID : lastFrameTaken;
+    const auto followsOn = [frame](int from) {
+        return from >= 0 && frame > from && int64_t(frame) - from <= E_MAX_FRAME_LEAP;
+    };
+    eFrameVerdict verdict;
+    if (last < 0 || followsOn(last))
+        verdict = FRAME_NEXT;
+    else if (frame <= last && int64_t(last) - frame < E_MAX_FRAME_LEAP)
+        return FRAME_STALE;
+    else if (followsOn(leftFrame))
+    {
+        verdict = FRAME_BACK;
+        leftFrame = -1;
+    }
+    else if (followsOn(leapFrame))
+    {
+        verdict = FRAME_JUMP;
+        leftFrame = last;
+    }
+    else
+    {
+        leapFrame = frame;
+        return FRAME_OUT;
+    }
+    leapFrame = -1;
+    _remoteFrameID = lastFrameTaken = frame;
+    return verdict;
 }
 
 // ------------------------------------------------------------------ input
@@ -221,19 +243,13 @@ bool eNetMgr::processClientPacket(int netID, int frame, const unsigned char* dat
         r.skip(r.u8());
     // A packet that reaches past its end, acknowledges a frame not yet sent,
     // or comes again or late is dropped whole.
-    if (!r.ok || ack < -1 || ack >= _frameID || frame <= c._remoteFrameID)
+    char who[24];
+    std::snprintf(who, sizeof who, "player %i", slot);
+    if (!r.ok || ack < -1 || ack >= _frameID || !acceptFrame(c, frame, who))
     {
         ++malformedPackets;
         return false;
     }
-    if (c.leapsAhead(frame))
-    {
-        _leapReport.note(reportClockUS(), true, "net: a packet of player %i leaps from frame %i to %i: dropped", slot,
-                         c._remoteFrameID, frame);
-        ++malformedPackets;
-        return false;
-    }
-    c._remoteFrameID = frame;
     if (input.weapon < E_MAX_WEAPONS)
         c.weapon = input.weapon;
     bytesReceived += size;
@@ -538,23 +554,32 @@ bool eNetMgr::readServerReliable(eWireReader& r, eServerPkt& p)
     return ok;
 }
 
-// A stale, duplicated or far-leaping frame number: the packet is dropped.
-bool eNetMgr::isOutOfOrder(int frame)
+bool eNetMgr::acceptFrame(eBaseNetInfo& info, int frame, const char* who)
 {
-    if (_sv.leapsAhead(frame))
+    const int last = info._remoteFrameID >= 0 ? info._remoteFrameID : info.lastFrameTaken;
+    const eBaseNetInfo::eFrameVerdict verdict = info.takeFrame(frame);
+    if (verdict == eBaseNetInfo::FRAME_OUT)
+        _leapReport.note(reportClockUS(), true, "net: a packet of %s leaps from frame %i to %i: dropped", who, last,
+                         frame);
+    else if (verdict == eBaseNetInfo::FRAME_JUMP)
+        _leapReport.note(reportClockUS(), true, "net: the packets of %s go on from frame %i, far from %i", who, frame,
+                         last);
+    else if (verdict == eBaseNetInfo::FRAME_BACK)
+        _leapReport.note(reportClockUS(), true,
+                         "net: the packets of %s go on from before frame %i: the ones from there to %i were not "
+                         "its own",
+                         who, frame, last);
+    if (&info == &_sv && verdict == eBaseNetInfo::FRAME_JUMP)
     {
-        _leapReport.note(reportClockUS(), true, "net: a packet of the server leaps from frame %i to %i: dropped",
-                         _sv._remoteFrameID, frame);
-        return true;
+        // The replication frames of the stream jumped to are all new; those
+        // of the one left are kept for a way back.
+        _lastPktBeforeJump = _lastPktRemoteFrameID;
+        _lastPktRemoteFrameID = -1;
     }
-    if (_lastPktRemoteFrameID == -1 || frame > _sv._remoteFrameID)
-        return false;
-    // Recorded demos are in order by construction; the network may deliver
-    // late or twice.
-    if (_playDemo)
-        errorf("cl: packet order problem [_sv._remoteFrameID = %i], [_lastPktRemoteFrameID = %i].", frame,
-               _lastPktRemoteFrameID);
-    return true;
+    else if (&info == &_sv && verdict == eBaseNetInfo::FRAME_BACK)
+        _lastPktRemoteFrameID = _lastPktBeforeJump;
+    return verdict == eBaseNetInfo::FRAME_NEXT || verdict == eBaseNetInfo::FRAME_JUMP ||
+           verdict == eBaseNetInfo::FRAME_BACK;
 }
 
 // The level checksum and the post-restart resync; true when the rest of the
@@ -745,7 +770,9 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
     if (size < 24 || netID != _sv.netID || !_clActorInfos)
         return false;
     eServerPkt p;
-    if (!readServerPacket(data, size, p) || isOutOfOrder(frame))
+    // The network may deliver a packet late or twice, and a recording holds
+    // whatever it delivered: a replay drops what the client dropped.
+    if (!readServerPacket(data, size, p) || !acceptFrame(_sv, frame, "the server"))
     {
         ++malformedPackets;
         return false;

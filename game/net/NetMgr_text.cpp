@@ -22,7 +22,7 @@ void eBaseNetInfo::reset()
     netID = 0;
     sendTimer = 0.0f;
     _remoteFrameID = -1;
-    leapFrame = -1;
+    lastFrameTaken = leapFrame = leftFrame = -1;
     _frameAck = -1;
     ackToggle = recvToggle = 0;
     dirtyMask = inFlightMask = 0;

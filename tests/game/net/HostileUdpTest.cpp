@@ -36,6 +36,15 @@ TEST(HostileUdp, NoPlayerCanStopOrLockOutTheServer)
     EXPECT_TRUE(peer.playUntil([&] { return peer.heard("renamed to Mallory") || server.ended(); }) &&
                 peer.heard("renamed to Mallory"))
         << server.log();
+    // Two, the second following on from the first, as a forger who can put
+    // datagrams on the player's address makes them without knowing the
+    // player's own numbers: the player's next packet takes its stream back.
+    peer.send("", 0x7FFFFF00);
+    peer.send("", 0x7FFFFF01);
+    peer.send("/n Trudy");
+    EXPECT_TRUE(peer.playUntil([&] { return peer.heard("renamed to Trudy") || server.ended(); }) &&
+                peer.heard("renamed to Trudy"))
+        << server.log();
 
     // A flood of hellos from 300 addresses at a full server: each is
     // refused, the log says so once and counts the rest.

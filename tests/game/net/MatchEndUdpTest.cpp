@@ -106,9 +106,15 @@ TEST(MatchEndUdp, TheServersLevelDiffers)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_GE(server.clientFrame, 0) << client.log();
+    // Two frame numbers far ahead of the server's, the second following on
+    // from the first (as anyone who can put datagrams on the server's
+    // address can send them): the server's next packet is still taken.
+    server.sendEmpty();
+    server.sendEmpty(0x7FFFFF00);
+    server.sendEmpty(0x7FFFFF01);
     server.sendWrongChecksum();
     EXPECT_EQ(wentBackToTheFrontEnd(client, "CRC check failed: local crc: 0x",
-                                    "The match has ended: the connection to the server was lost."),
+                                    "The match has ended: the server's game or level differs from this one."),
               "");
     EXPECT_NE(client.log().find("server crc: 0xDEADBEEF (the level differs)"), std::string::npos) << client.log();
     EXPECT_EQ(client.quit(), 0) << client.log();

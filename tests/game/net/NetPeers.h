@@ -8,6 +8,7 @@
 #include "platform/net/udp.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -350,6 +351,20 @@ struct RawServer
         drv->send(clientID, ++frame, p.data(), int(p.size()));
     }
 
+    // A frame packet with nothing in it but one empty replication frame,
+    // tagged `tag` (the next frame number by default).
+    void sendEmpty(int tag = -1)
+    {
+        std::vector<unsigned char> p = {'f', 'r', 'm', '!'};
+        for (int i = 0; i < 4; ++i)
+            p.push_back((unsigned char)(uint32_t(clientFrame) >> (24 - 8 * i)));
+        p.resize(24, 0); // start time, scene time, no header bits
+        p.push_back(1); // k: one replication frame
+        p.push_back(0);
+        p.push_back(2);
+        drv->send(clientID, tag == -1 ? ++frame : tag, p.data(), int(p.size()));
+    }
+
     // A frame packet that carries a level checksum no level of the disc
     // has, and one empty replication frame.
     void sendWrongChecksum()
@@ -369,4 +384,84 @@ struct RawServer
         p.push_back(2);
         drv->send(clientID, ++frame, p.data(), int(p.size()));
     }
+};
+
+// A relay of datagrams between the games on 127.0.0.1, as a network that
+// now and then delivers a datagram twice or late: clients join it on its
+// own port, and it passes everything on to the server and back. Of the
+// server's frame packets, every fifth goes twice and every seventh after
+// the one behind it.
+struct UdpRelay
+{
+    int port = 0; // where a client joins
+    std::atomic<int> duplicated{0}, delayed{0};
+
+    explicit UdpRelay(int serverPort)
+    {
+        listening = udpOpenServer(0);
+        port = udpLocalPort(listening);
+        udpResolve(("127.0.0.1:" + std::to_string(serverPort)).c_str(), serverPort, server);
+        toServer = udpOpenClient(server);
+        relaying = std::thread([this] { run(); });
+    }
+    ~UdpRelay()
+    {
+        running = false;
+        relaying.join();
+        udpClose(listening);
+        udpClose(toServer);
+    }
+
+private:
+    void run()
+    {
+        std::vector<unsigned char> held;
+        int frames = 0;
+        unsigned char buf[16384 + 64];
+        while (running)
+        {
+            bool idle = true;
+            udpAddress from;
+            int n = udpRecv(listening, from, buf, sizeof buf);
+            if (n > 0)
+            {
+                client = from;
+                hasClient = true;
+                udpSend(toServer, server, buf, n);
+                idle = false;
+            }
+            n = udpRecv(toServer, from, buf, sizeof buf);
+            if (n > 0 && hasClient)
+            {
+                idle = false;
+                // The driver's data kind, then the frame tag, then "frm!".
+                const bool framePacket = n >= 13 && buf[4] == 2 && std::memcmp(buf + 9, "frm!", 4) == 0;
+                if (framePacket && ++frames % 7 == 0 && held.empty())
+                    held.assign(buf, buf + n);
+                else
+                {
+                    udpSend(listening, client, buf, n);
+                    if (framePacket && frames % 5 == 0)
+                    {
+                        udpSend(listening, client, buf, n);
+                        ++duplicated;
+                    }
+                    if (framePacket && !held.empty())
+                    {
+                        udpSend(listening, client, held.data(), int(held.size()));
+                        held.clear();
+                        ++delayed;
+                    }
+                }
+            }
+            if (idle)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int listening = -1, toServer = -1;
+    udpAddress server, client;
+    bool hasClient = false;
+    std::atomic<bool> running{true};
+    std::thread relaying;
 };

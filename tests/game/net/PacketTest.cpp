@@ -162,7 +162,9 @@ TEST(Packets, ClientPacketsAtTheServer)
 
 // A frame number from the far future is dropped, not taken: the packets
 // that follow still pass. A peer that really ran on (the other side was
-// loading a level) is taken at its second packet after the leap.
+// loading a level) is taken at its second packet after the leap. Two
+// datagrams that are not the peer's, the second following on from the
+// first, take the stream for a packet: the peer's next one takes it back.
 TEST(Packets, AFrameNumberFromTheFarFutureIsNotTaken)
 {
     NetActors world(3);
@@ -179,7 +181,8 @@ TEST(Packets, AFrameNumberFromTheFarFutureIsNotTaken)
         bool taken;
     } steps[] = {{1000, true},          {0x7FFFFFFF, false}, {1001, true},  {1001 + 4096, true},
                  {200000, false},       {300000, false},     {300001, true}, {300002, true},
-                 {300002 + 4097, false}, {300003, true}};
+                 {300002 + 4097, false}, {300003, true},  {0x7FF00000, false}, {0x7FF00001, true},
+                 {300004, true},         {300005, true}};
     const int clientFrame = p.client._sv._remoteFrameID;
     for (const auto& s : steps)
     {
@@ -192,8 +195,8 @@ TEST(Packets, AFrameNumberFromTheFarFutureIsNotTaken)
                       s.taken);
         });
     }
-    EXPECT_EQ(p.server._clients[1]._remoteFrameID, 300003);
-    EXPECT_EQ(p.client._sv._remoteFrameID, clientFrame + 300003);
+    EXPECT_EQ(p.server._clients[1]._remoteFrameID, 300005);
+    EXPECT_EQ(p.client._sv._remoteFrameID, clientFrame + 300005);
 }
 
 TEST(Packets, UnknownPeersAreWarnedAboutOverTheLink)

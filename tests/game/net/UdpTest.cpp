@@ -3,6 +3,7 @@
 // small level of three scripted actors) on a free port; the client records
 // a demo, and a third run replays it with no network. Each peer stops by
 // itself after a bounded number of frames and a bounded wait.
+#include "NetPeers.h"
 #include "game/net/NetSupport.h"
 
 #include "support/DemoRun.h"
@@ -241,6 +242,54 @@ TEST(Udp, TwoGamesPlayTheYardAndTheDemoReplaysIt)
     EXPECT_NEAR(packetsReceived(replayLog), received, 2) << replayLog;
     // And it shows what the client showed. (By frame 200 its demo has ended:
     // the recorded server left, and the game went back to its first level.)
+    ASSERT_EQ(replay.frames.size(), client.frames.size());
+    for (size_t k = 0; k < client.frames.size(); ++k)
+        EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
+}
+
+namespace
+{
+int droppedPackets(const std::string& log)
+{
+    const size_t at = log.rfind(" sent, ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 7);
+}
+} // namespace
+
+// Between the two games, a network that delivers some of the server's
+// packets twice and some late (a relay of the test's). The client drops
+// what comes again or after a later one; its recording holds every datagram
+// as it came, and the replay, which drops the same ones, shows what the
+// client showed.
+TEST(Udp, ADemoRecordedOverADuplicatingNetworkReplays)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    UdpRelay relay(port);
+    DemoRun server, client, replay;
+    std::string serverFailed;
+    std::thread serving([&] {
+        serverFailed = runDemo("net-dup-server", "levels\\yard", 900, {}, "-net -netport=" + std::to_string(port), server);
+    });
+    const std::string clientFailed =
+        runDemo("net-dup-client", "levels\\yard", 200, {100, 150},
+                "-net=127.0.0.1:" + std::to_string(relay.port) + " -fdt=1 -record -savedir='{dir}/saves'", client);
+    serving.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    EXPECT_GT(relay.duplicated, 0);
+    EXPECT_GT(relay.delayed, 0);
+    const std::string log = client.log();
+    EXPECT_NE(log.find("_hostInfo recv'd: level: yard"), std::string::npos) << log;
+    EXPECT_GT(droppedPackets(log), 0) << log;
+
+    const std::string replayFailed =
+        runDemo("net-dup-replay", "levels\\yard", 200, {100, 150}, "-play -fdt=1 -savedir='" + client.dir + "/saves'", replay);
+    ASSERT_EQ(replayFailed, "") << replay.log();
+    const std::string replayLog = replay.log();
+    EXPECT_EQ(replayLog.find("packet order problem"), std::string::npos) << replayLog;
+    EXPECT_EQ(packetsReceived(replayLog), packetsReceived(log)) << replayLog;
+    EXPECT_EQ(droppedPackets(replayLog), droppedPackets(log)) << replayLog;
     ASSERT_EQ(replay.frames.size(), client.frames.size());
     for (size_t k = 0; k < client.frames.size(); ++k)
         EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
