@@ -45,9 +45,13 @@ const char* const kOldTitleScript = "scripts/demo/title.def";
 
 int eDemoGame::init()
 {
-    if (userLevelName.isEmpty() && extraScripts.count == 0 && !loadTest)
+    const bool noLevel = userLevelName.isEmpty() && extraScripts.count == 0 && !loadTest;
+    const int result = rOrezeRovidiv::init();
+    // A network client joins its server during init and takes the server's
+    // level: the front end shows only when the game still has none.
+    if (noLevel && userLevelName.isEmpty())
         extraScripts.add(eString(kTitleScript));
-    return rOrezeRovidiv::init();
+    return result;
 }
 
 void eDemoGame::createObserver()

@@ -418,19 +418,19 @@ bool eNetMgr::clientJoin()
     {
         std::snprintf(why, sizeof why, "Invalid protocol version. Server uses version %i. You've got version %i.",
                       block[0], int(E_NET_PROTOCOL_VERSION));
-        return refuseJoin(MATCH_LOST, why);
+        return refuseJoin(MATCH_DIFFERS, why);
     }
     if (n != E_JOIN_PKT_SIZE)
     {
         std::snprintf(why, sizeof why, "Unable to recv eJoinPkt. (%i bytes recv)", n);
-        return refuseJoin(MATCH_LOST, why);
+        return refuseJoin(MATCH_DIFFERS, why);
     }
     eJoinPkt pkt;
     pkt.read(block);
     if (pkt.playerCount == 0 || pkt.playerCount > MAX_PLAYERS)
     {
         std::snprintf(why, sizeof why, "Invalid player count in eJoinPkt (%i).", pkt.playerCount);
-        return refuseJoin(MATCH_LOST, why);
+        return refuseJoin(MATCH_DIFFERS, why);
     }
     // The level name becomes the level this machine loads: only a plain
     // name of the level list is accepted.
@@ -842,8 +842,13 @@ void eNetMgr::endMatch(eMatchEnd why, const char* detail)
         return;
     _matchEnd = why;
     informationf("net: the match ended: %s", detail);
-    static const char* const kNotices[] = {nullptr, "MP_MATCH_END_QUIT", "MP_MATCH_END_LOST", "MP_MATCH_END_REFUSED",
-                                           "MP_MATCH_END_LEVEL"};
+    static const char* const kNotices[] = {nullptr,
+                                           "MP_MATCH_END_QUIT",
+                                           "MP_MATCH_END_LOST",
+                                           "MP_MATCH_END_REFUSED",
+                                           "MP_MATCH_END_LEVEL",
+                                           "MP_MATCH_END_DIFFERS",
+                                           "MP_MATCH_END_TOO_MANY"};
     if (eApplication::_Current)
         eApplication::_Current->showNotice(kNotices[why]);
 }

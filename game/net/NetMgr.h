@@ -311,9 +311,11 @@ public:
     {
         MATCH_GOES_ON = 0,
         MATCH_SERVER_QUIT, // the server left
-        MATCH_LOST,        // the link to it was lost, or its data does not fit this game
+        MATCH_LOST,        // the link to it was lost
         MATCH_REFUSED,     // the server is full
-        MATCH_NO_LEVEL     // the server asked for a level this disc does not have
+        MATCH_NO_LEVEL,    // the server asked for a level this disc does not have
+        MATCH_DIFFERS,     // the server's data does not fit this game (another version, another level)
+        MATCH_TOO_MANY     // the match has more players than its level fits
     };
     // A client's match ends: the reason goes to the log and the screen once;
     // the game shell then stops the match and returns to the front end.
@@ -326,6 +328,7 @@ public:
     int connection(int netID, const char* name) override;
     void disconnection(int netID) override;
     void disconnectionBecause(int netID, eNetLeave why) override;
+    void reportPlayerLeft(int slot, const eString& nick, eNetLeave why);
     void setPlayerNickW(const char16_t* name);
     void setPlayerModel(unsigned char model);
     void writePlayerDataAsText(int what);

@@ -547,8 +547,8 @@ bool eNetMgr::readServerReliable(eWireReader& r, eServerPkt& p)
     p.netDataLen = int(r.p - p.netData);
     if (!ok && r.ok && ++_badNetDataBlocks >= 8)
     {
-        endMatch(MATCH_LOST, "eight net data blocks in a row did not fit this game's table (its level differs from "
-                             "the server's)");
+        endMatch(MATCH_DIFFERS, "eight net data blocks in a row did not fit this game's table (its level differs "
+                                "from the server's)");
         _sv.netID = 0;
     }
     return ok;
@@ -790,7 +790,7 @@ bool eNetMgr::processServerPacket(int netID, int frame, const unsigned char* dat
         char why[128];
         std::snprintf(why, sizeof why, "CRC check failed: local crc: 0x%08X, server crc: 0x%08X (the level differs)",
                       _levelCRC, p.crc);
-        endMatch(MATCH_LOST, why);
+        endMatch(MATCH_DIFFERS, why);
         _sv.netID = 0;
         return false;
     }

@@ -1,12 +1,15 @@
 // eNetMgr: player slots, their records, colours and the join's server side.
 #include "game/net/NetMgr.h"
 
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Msg.h"
+#include "engine/core/lang.h"
 #include "engine/scene/MPGame.h"
 #include "engine/script/actor/Actor.h"
 #include "engine/script/models/ModelSet.h"
 
+#include <cstdio>
 #include <cstring>
 
 int eNetMgr::connection(int netID, const char* name)
@@ -76,13 +79,33 @@ void eNetMgr::disconnectionBecause(int netID, eNetLeave why)
         _hostInfo.playersMask &= (unsigned char)~(1 << slot);
         updatePlayerEnable(slot, false);
         ePlayerRecord& p = _hostInfo.players[slot];
+        const eString nick = p.nickAsText();
         std::memset(p.nick, 0, sizeof p.nick);
         p.model = 0xFF;
         p.avatar = 0xFF;
         updateServerInfo();
         dirtyToNotifyOtherClients(1 << slot, slot);
+        reportPlayerLeft(slot, nick, why);
         return;
     }
+}
+
+// The server's player sees who left, and why, as a client sees its match
+// end: a line in the log and a notice on the screen. Players count from 1
+// there, as the players' own texts do.
+void eNetMgr::reportPlayerLeft(int slot, const eString& nick, eNetLeave why)
+{
+    const char* const how = why == NET_LEAVE_BYE       ? "it quit or stopped its match"
+                            : why == NET_LEAVE_SILENCE ? "it stopped answering"
+                                                       : "its connection closed";
+    informationf("net: player %i (slot %i%s%s) left the match: %s", slot + 1, slot, nick.isEmpty() ? "" : ", ",
+                 escapePeerText(nick.c_str()).c_str(), how);
+    if (!eApplication::_Current)
+        return;
+    char number[12];
+    std::snprintf(number, sizeof number, "%i", slot + 1);
+    theLang.setVariable("netPlayer", eStringW(number));
+    eApplication::_Current->showNotice(why == NET_LEAVE_SILENCE ? "MP_PLAYER_LOST" : "MP_PLAYER_LEFT");
 }
 
 void eNetMgr::setPlayerNickW(const char16_t* name)

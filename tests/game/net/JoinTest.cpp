@@ -44,13 +44,13 @@ TEST(Join, BadBlocksAreRefused)
         const char* reason;
     };
     const Case cases[] = {
-        {"older version", [](std::vector<unsigned char>& b) { b[0] = 34; }, eNetMgr::MATCH_LOST,
+        {"older version", [](std::vector<unsigned char>& b) { b[0] = 34; }, eNetMgr::MATCH_DIFFERS,
          "Invalid protocol version. Server uses version 34. You've got version 35."},
-        {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, eNetMgr::MATCH_LOST,
+        {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, eNetMgr::MATCH_DIFFERS,
          "Unable to recv eJoinPkt. (295 bytes recv)"},
-        {"no player slots", [](std::vector<unsigned char>& b) { b[2] = 0; }, eNetMgr::MATCH_LOST,
+        {"no player slots", [](std::vector<unsigned char>& b) { b[2] = 0; }, eNetMgr::MATCH_DIFFERS,
          "Invalid player count in eJoinPkt (0)."},
-        {"nine player slots", [](std::vector<unsigned char>& b) { b[2] = 9; }, eNetMgr::MATCH_LOST,
+        {"nine player slots", [](std::vector<unsigned char>& b) { b[2] = 9; }, eNetMgr::MATCH_DIFFERS,
          "Invalid player count in eJoinPkt (9)."},
         {"a path for a level", [](std::vector<unsigned char>& b) { std::memcpy(&b[16], "../etc", 7); },
          eNetMgr::MATCH_NO_LEVEL, "Wrong level name in eJoinPkt: the server plays '../etc', which this disc lacks"},

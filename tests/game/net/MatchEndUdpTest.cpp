@@ -86,13 +86,13 @@ TEST(MatchEndUdp, TheServersDataDoesNotFit)
     for (int i = 0; i < 8; ++i)
         server.sendBadNetData();
     EXPECT_EQ(wentBackToTheFrontEnd(client, "eight net data blocks in a row did not fit",
-                                    "The match has ended: the connection to the server was lost."),
+                                    "The match has ended: the server's game or level differs from this one."),
               "");
     EXPECT_EQ(client.quit(), 0) << client.log();
 }
 
 // A server whose level is not the client's (its checksum differs): the
-// client leaves at its first such packet.
+// client leaves at its first such packet, and says so on the screen too.
 TEST(MatchEndUdp, TheServersLevelDiffers)
 {
     const int port = freeNetPort();
@@ -145,4 +145,29 @@ TEST(MatchEndUdp, TheServersLevelIsNotOnTheDisc)
                   "");
         EXPECT_EQ(client.quit(), 0) << client.log();
     }
+}
+
+// The README's two commands: a server of the arena, and a client named no
+// level, which takes the server's (not the front end's) and plays its
+// player. When the client quits, the server says so in its log and on its
+// screen.
+TEST(MatchEndUdp, TheReadmesClientTakesTheServersLevelAndTheServerSeesItLeave)
+{
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    GameProcess server("net-readme-server", {"-savedir=" + makeTempDir("net-readme-server-saves"), "-net",
+                                             "-netport=" + std::to_string(port), "-frames=0", "levels\\arena"});
+    ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+    GameProcess client("net-readme-client", {"-savedir=" + makeTempDir("net-readme-client-saves"),
+                                             "-net=127.0.0.1:" + std::to_string(port), "-frames=0"});
+    ASSERT_TRUE(client.waitFor("updatePlayerEnable( 1, 1)")) << client.log();
+    ASSERT_TRUE(client.waitFor("arena: stands at (100, ")) << client.log();
+    const std::string log = client.log();
+    EXPECT_NE(log.find("Loading level 'levels\\arena'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("frontend.def"), std::string::npos) << log;
+    EXPECT_EQ(log.find("net: the match ended"), std::string::npos) << log;
+    EXPECT_EQ(client.quit(), 0) << client.log();
+    EXPECT_TRUE(server.waitFor("net: player 2 (slot 1) left the match: it quit or stopped its match")) << server.log();
+    EXPECT_TRUE(server.waitFor("on screen: Player 2 has left the match.")) << server.log();
+    EXPECT_EQ(server.quit(), 0) << server.log();
 }

@@ -281,7 +281,7 @@ TEST(Packets, AChecksumMismatchEndsTheClientsMatch)
     });
     EXPECT_EQ(fatal, "<no fatal error>");
     EXPECT_FALSE(taken);
-    EXPECT_EQ(p.client._matchEnd, eNetMgr::MATCH_LOST);
+    EXPECT_EQ(p.client._matchEnd, eNetMgr::MATCH_DIFFERS);
     EXPECT_TRUE(p.client.isMatchLost());
     EXPECT_EQ(countOf(log, text), 1) << log;
     EXPECT_FALSE(p.client.processServerPacket(eNetLoopback::SERVER_ID, 2, b.data(), int(b.size()), 1.0f));

@@ -334,6 +334,28 @@ DiffBox diffBox(const std::vector<unsigned char>& a, const std::vector<unsigned 
         }
     return d;
 }
+
+// `b` with the rows where it differs from `a` across most of the width
+// taken from `a`, and how many there were: a notice's band, which lies
+// over the whole width of a picture for a few seconds (the server's, when
+// its client has left).
+int withoutANoticeBand(const std::vector<unsigned char>& a, std::vector<unsigned char>& b, int w)
+{
+    int rows = 0;
+    const size_t row = size_t(w) * 3;
+    for (size_t at = 0; at + row <= a.size() && at + row <= b.size(); at += row)
+    {
+        int differing = 0;
+        for (size_t k = at; k < at + row; k += 3)
+            differing += a[k] != b[k] || a[k + 1] != b[k + 1] || a[k + 2] != b[k + 2];
+        if (differing * 2 > w)
+        {
+            std::copy(a.begin() + long(at), a.begin() + long(at + row), b.begin() + long(at));
+            ++rows;
+        }
+    }
+    return rows;
+}
 } // namespace
 
 // The arena: each game brings a horse with its rider for each of the two
@@ -401,11 +423,14 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
     // Once both horses stand, the client's view is the server's: the same
     // camera on the same slope, both horses where the server has them. Only
     // the horses differ (their standing loops run on each machine's own
-    // clock), so every differing pixel lies round them.
+    // clock), so every differing pixel lies round them. (The server may
+    // still show that its client left, in a band across its picture.)
     ASSERT_EQ(server.frames.size(), 1u);
     for (size_t k : {size_t(1), size_t(2)})
     {
-        const DiffBox d = diffBox(client.frames[k], server.frames[0], client.w);
+        std::vector<unsigned char> served = server.frames[0];
+        EXPECT_LE(withoutANoticeBand(client.frames[k], served, client.w), 80) << "shot " << k;
+        const DiffBox d = diffBox(client.frames[k], served, client.w);
         EXPECT_GE(d.x0, 290) << "shot " << k;
         EXPECT_LE(d.x1, 370) << "shot " << k;
         EXPECT_GE(d.y0, 160) << "shot " << k;
