@@ -329,6 +329,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.forceGameCamera), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.updateMouseExclusive), REG("game/camera/GameCamera.cpp")},
     {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.postQuickSaveLoad), REG("game/camera/GameCamera.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.heroesThatFit), REG("game/riding/ode_horse_bodies.cpp")},
+    {SLOT("game/shell/GameApplication.h", eGameApplication::_Hooks.refuseMatch), REG("game/net/NetMgr.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomisationBanks), REG("game/custom/CustomisationAssetManager.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.dumpCustomisationTimes), REG("game/custom/CustomisationController.cpp")},
     {SLOT("game/shell/Gamelet.h", eDod2Gamelet::_Hooks.loadCustomizatorMedia), REG("game/custom/UICustomizatorMedia.cpp")},

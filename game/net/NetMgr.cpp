@@ -616,6 +616,13 @@ void eNetMgr::postBegin()
         informationf("theActors.length() = %i, numSimulatedActors = %i", n, simulated);
         _levelCRC = computeLevelCRC();
         _restartSync = true;
+        // The level may fit fewer players than the match was opened for
+        // (its heroes ride horses): those it fits are the match's slots.
+        if (_isServer && _hostInfo.playerCount != getMaxClients())
+        {
+            _hostInfo.playerCount = (unsigned char)getMaxClients();
+            updateServerInfo();
+        }
         // A server that was not told a level by "/l" plays the one loaded;
         // its list name is what a joining client loads.
         if (_isServer && !_hostInfo.game.levelName[0])
@@ -1009,6 +1016,10 @@ void installNetGameFlow()
     eDod2Gamelet::_Hooks.netPostEnd = [] { theNetMgr.postEnd(); };
     eDod2Gamelet::_Hooks.handleConnections = [] { theNetMgr.handleConnections(); };
     eDod2Gamelet::_Hooks.isMatchLost = [] { return theNetMgr.isMatchLost(); };
+    // A level that fits fewer players than the client's match has.
+    eGameApplication::_Hooks.refuseMatch = [](const char* why) {
+        theNetMgr.endMatch(eNetMgr::MATCH_TOO_MANY, why);
+    };
     // The application's frame runs the match around its sub-steps.
     eApplication::_NetHooks.start = [](bool flag) {
         theNetMgr.applyOptions();

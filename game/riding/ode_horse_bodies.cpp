@@ -15,6 +15,7 @@
 #include "game/input/Accelerometer.h"
 #include "game/input/PadGadget.h"
 #include "game/physics/History.h"
+#include "game/shell/GameApplication.h"
 #include "engine/scene/NodeUtil.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Spline.h"
@@ -72,6 +73,15 @@ eNode* eOde_horse::findChild(eString name, bool dropController, const eTypeInfo*
     if (dropController && n->instanceOf(&eTransform::_TypeInfo))
         static_cast<eTransform*>(n)->setSRPCtrl(nullptr);
     return n;
+}
+
+void installRiddenHorseLimit()
+{
+    // Every player of a level whose hero rides a horse brings a horse of
+    // its own, and a scene holds no more than MAX_HORSES of them.
+    eGameApplication::_Hooks.heroesThatFit = [](Actor* hero) {
+        return hero->findGadget(&eOde_horse::_TypeInfo) ? int(eOde_horse::MAX_HORSES) : 0;
+    };
 }
 
 void eOde_horse::begin(Actor* a, State* s)

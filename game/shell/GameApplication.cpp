@@ -433,12 +433,13 @@ void eGameApplication::loadHero(const eString& name)
     observer = nullptr;
     deleteHero();
     displayLoadingScreen();
-    const int n = theMPGame.requestedPlayers;
+    int n = theMPGame.requestedPlayers;
     for (int i = 1; i <= n; ++i)
     {
         loadNextHero(name, true);
         if (i > 1 || n <= 1)
             continue;
+        n = playersTheLevelFits(hero.get(), name, n);
         // The first hero's script says how the players share the screen;
         // a network match keeps its own viewport (and with it which
         // machine is the server).
@@ -464,6 +465,29 @@ void eGameApplication::loadHero(const eString& name)
     const int slot = theMPGame.activeViewport < 0 ? 0 : theMPGame.activeViewport;
     if (slot < theMPGame.numViewports)
         observer = theMPGame.getObserver(slot);
+}
+
+// A level where every player brings a hero that a scene holds only so many
+// of (a ridden horse) fits no more players than that. A local game or a
+// server plays those that fit, and says so; a network client cannot change
+// its match's slots, and its match ends with the reason (the level still
+// loads with the players it fits, and the game goes back to its front end).
+int eGameApplication::playersTheLevelFits(Actor* first, const eString& name, int players)
+{
+    const int fit = _Hooks.heroesThatFit && first ? _Hooks.heroesThatFit(first) : 0;
+    if (fit <= 0 || players <= fit)
+        return players;
+    char why[256];
+    std::snprintf(why, sizeof why, "level '%s' fits at most %i players (each brings its own '%s'), not %i",
+                  levelName.c_str(), fit, name.c_str(), players);
+    if (theMPGame.activeViewport >= 0 && !theMPGame.isServer && _Hooks.refuseMatch)
+        _Hooks.refuseMatch(why);
+    else
+    {
+        warningf("WARNING: %s: %i play", why, fit);
+        theMPGame.requestedPlayers = fit;
+    }
+    return fit;
 }
 
 void eGameApplication::loadNextHero(const eString& name, bool camera)

@@ -29,6 +29,9 @@ public:
 
     virtual void loadHero(const eString& name);
     virtual void loadNextHero(const eString& name, bool camera);
+    // The players the level fits of `players` (each brings a hero of the
+    // level's script, of which the first, `first`, is loaded).
+    int playersTheLevelFits(Actor* first, const eString& name, int players);
     virtual void loadLevel(const eString& name);
     virtual void freeLevel();
     virtual void deleteHero();
@@ -96,6 +99,12 @@ public:
         void (*forceGameCamera)(eObserver* camera) = nullptr;
         void (*updateMouseExclusive)(eObserver* camera) = nullptr;
         void (*postQuickSaveLoad)(eObserver* camera) = nullptr;
+        // How many heroes like this one a scene holds (a ridden horse's
+        // physics has room for only so many); 0 for no limit.
+        int (*heroesThatFit)(Actor* hero) = nullptr;
+        // A network client's match meets a level that does not fit it:
+        // the match ends for the reason given.
+        void (*refuseMatch)(const char* why) = nullptr;
     };
     static Hooks _Hooks;
 };

@@ -147,6 +147,49 @@ TEST(MatchEndUdp, TheServersLevelIsNotOnTheDisc)
     }
 }
 
+// The arena, where each player brings a horse, fits five players. A game
+// that serves it for six plays the five it fits and says so, and a client
+// that joins learns the five slots; a client whose server (one of the
+// test's own) announces six refuses the match when it loads the level, and
+// goes back to its front end.
+TEST(MatchEndUdp, ALevelRefusesMorePlayersThanItFits)
+{
+    {
+        const int port = freeNetPort();
+        ASSERT_GT(port, 0);
+        GameProcess server("net-six-server",
+                           {"-net", "-np=6", "-netport=" + std::to_string(port), "-frames=0", "levels\\arena"});
+        ASSERT_TRUE(server.waitFor("net: serving on UDP port")) << server.log();
+        ASSERT_TRUE(server.waitFor("arena: stands at (400, ")) << server.log();
+        RawClient peer(port);
+        ASSERT_TRUE(peer.join(port)) << server.log();
+        ASSERT_EQ(peer.joinBlock.size(), 296u);
+        EXPECT_EQ(peer.joinBlock[2], 5) << server.log();
+        const std::string log = server.log();
+        EXPECT_NE(log.find("WARNING: level 'levels\\arena' fits at most 5 players (each brings its own "
+                           "'characters/horseRiding/ArenaHorse'), not 6: 5 play"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(countOf(log, "arena: stands at"), 5) << log;
+        EXPECT_EQ(server.quit(), 0) << server.log();
+    }
+    const int port = freeNetPort();
+    ASSERT_GT(port, 0);
+    RawServer server(port, "arena", 6);
+    GameProcess client("net-six-client", {"-net=127.0.0.1:" + std::to_string(port), "-frames=0"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!server.clientID && !client.ended() && std::chrono::steady_clock::now() < until)
+    {
+        server.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(server.clientID, 0) << client.log();
+    EXPECT_EQ(wentBackToTheFrontEnd(client, "level 'levels\\arena' fits at most 5 players",
+                                    "The match has ended: it has more players than this level fits."),
+              "");
+    EXPECT_EQ(client.quit(), 0) << client.log();
+}
+
 // The README's two commands: a server of the arena, and a client named no
 // level, which takes the server's (not the front end's) and plays its
 // player. When the client quits, the server says so in its log and on its

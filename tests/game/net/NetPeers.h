@@ -284,7 +284,10 @@ struct RawServer
     int clientFrame = -1; // the last frame number the client sent
     int frame = 0;
 
-    RawServer(int port, const std::string& levelName) : drv(createUdpNetDrv(port)), level(levelName)
+    int players; // the match's player slots
+
+    RawServer(int port, const std::string& levelName, int slots = 2)
+        : drv(createUdpNetDrv(port)), level(levelName), players(slots)
     {
         drv->startServer();
     }
@@ -310,7 +313,7 @@ struct RawServer
             std::vector<unsigned char> b(296, 0);
             b[0] = 35;   // version
             b[1] = 2;    // connected
-            b[2] = 2;    // player slots
+            b[2] = (unsigned char)players; // player slots
             b[3] = 1;    // the joining player's slot
             b[4] = 3;    // players mask
             b[5] = 1;    // warm-up
