@@ -18,6 +18,7 @@
 
 namespace
 {
+const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
 constexpr float kStartY = 1300.0f;
 
 struct ObstacleKind
@@ -55,32 +56,12 @@ Obstacle obstacle(int i)
                     kFirstObstacleY - kObstacleStep * float(i)};
 }
 
-const char* const kBarScript = "gpobjects/belka/_scripts/belka.def";
-
 // An obstacle across the spline at y: posts 20 thick either side of a gap
 // 300 wide, a white and red bar in front and a second one behind.
 void addObstacle(eGroup* world, const Obstacle& o)
 {
-    eProxy* proxy = addObjectProxy(world, o.name.c_str(), o.kind->script, ePoint3(0.0f, o.y, ridingGroundZ(o.y)));
-    const eRGBAColor post{240, 240, 235, 255}, white{245, 245, 245, 255}, red{200, 40, 40, 255};
-    for (float side : {-1.0f, 1.0f})
-        addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, 170.0f, post);
-    // A bar's physics body takes the bar's own place as a world place: the
-    // bars' parent undoes the obstacle's offset so that the two agree.
-    eTransform* holder = new eTransform(eString(o.kind->bars), proxy);
-    holder->setPos(-proxy->localSRP.position);
-    struct Bar
-    {
-        const char* name;
-        float y, height;
-        eRGBAColor colour;
-    } bars[] = {{"+belka01", 20.0f, 95.0f, white}, {"+belka02", -20.0f, 105.0f, red}};
-    for (const Bar& b : bars)
-    {
-        eProxy* bar =
-            addObjectProxy(holder, b.name, kBarScript, proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
-        addColourBox(bar, "bar", ePoint3(0.0f), 150.0f, 5.0f, -5.0f, 10.0f, b.colour);
-    }
+    const eObstacleLook look{{240, 240, 235, 255}, {245, 245, 245, 255}, {200, 40, 40, 255}, 170.0f, 95.0f, 105.0f, 5.0f};
+    addCourseObstacle(world, o.name.c_str(), o.kind->script, o.kind->bars, ePoint3(0.0f, o.y, ridingGroundZ(o.y)), look);
 }
 // The rival's way down the course: a checkpoint beside each obstacle, well
 // clear of the posts, with a blue flag beside it.
@@ -140,6 +121,33 @@ void extendCourse(eGroup* lit, eGroup* world, float yEnd)
     }
 }
 } // namespace
+
+eProxy* addCourseObstacle(eGroup* parent, const char* name, const char* script, const char* barsParent,
+                          const ePoint3& at, const eObstacleLook& look)
+{
+    eProxy* proxy = addObjectProxy(parent, name, script, at);
+    for (float side : {-1.0f, 1.0f})
+        addColourBox(proxy, "post", ePoint3(170.0f * side, 0.0f, 0.0f), 20.0f, 20.0f, -10.0f, look.postHeight,
+                     look.post);
+    // A bar's physics body takes the bar's own place as a world place: the
+    // bars' parent undoes the obstacle's offset so that the two agree.
+    eTransform* holder = new eTransform(eString(barsParent), proxy);
+    holder->setPos(-proxy->localSRP.position);
+    struct Bar
+    {
+        const char* name;
+        float y, height;
+        eRGBAColor colour;
+    } bars[] = {{"+belka01", 20.0f, look.frontHeight, look.front}, {"+belka02", -20.0f, look.backHeight, look.back}};
+    const float h = look.barHalfDepth;
+    for (const Bar& b : bars)
+    {
+        eProxy* bar =
+            addObjectProxy(holder, b.name, kBarScript, proxy->localSRP.position + ePoint3(0.0f, b.y, b.height));
+        addColourBox(bar, "bar", ePoint3(0.0f), 150.0f, h, -h, 2.0f * h, b.colour);
+    }
+    return proxy;
+}
 
 // The physics world's own ground under the course, hidden: the drawn slope
 // is not part of it, and a knocked bar needs something solid to land on.

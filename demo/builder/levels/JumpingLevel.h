@@ -9,6 +9,8 @@
 
 #include "levels/Riding.h"
 
+#include "engine/scene/GeoArray.h"
+
 class eDiscWriter;
 
 // Writes the level's scene, the obstacles' scripts, the settings and the
@@ -16,6 +18,25 @@ class eDiscWriter;
 void buildJumpingLevel(eDiscWriter& disc);
 
 class eGroup;
+class ePoint3;
+class eProxy;
+
+// How a course obstacle looks: the posts' colour and height, the front bar
+// ("+belka01") and the one behind ("+belka02"), their heights over the
+// obstacle's foot and the bars' half depth.
+struct eObstacleLook
+{
+    eRGBAColor post, front, back;
+    float postHeight, frontHeight, backHeight, barHalfDepth;
+};
+
+// An obstacle actor named `name` standing at `at` under parent, loading
+// `script` (whose path carries its height, width 300 and post radius 20):
+// two posts either side of the gap and its two bars, knocked down by the
+// horse, under a transform named barsParent (its name gives their length).
+// The obstacle's proxy, for the levels that dress it further.
+eProxy* addCourseObstacle(eGroup* parent, const char* name, const char* script, const char* barsParent,
+                          const ePoint3& at, const eObstacleLook& look);
 
 // The riding slope's surface as the physics world's own ground, hidden (the
 // drawn slope is not part of that world): what knocked bars and balls land

@@ -56,10 +56,10 @@ eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colo
 namespace
 {
 // nx by ny square cells of `cell` along +x and +y: cell (i, j) has its corner
-// at (x0 + cell * i, yOf(j)), its edges at the height z(y), the colour
-// colourOf(i, j, x, y) and the normal n at every vertex.
-template <class YOf, class Z, class ColourOf>
-eGeoSet* groundCells(int nx, int ny, float x0, float cell, YOf yOf, Z z, const ePoint3& n, ColourOf colourOf)
+// at (x0 + cell * i, yOf(j)), its corners at the heights z(x, y), the colour
+// colourOf(i, j, x, y) and at every corner the normal normalAt(x, y).
+template <class YOf, class Z, class NormalAt, class ColourOf>
+eGeoSet* groundCells(int nx, int ny, float x0, float cell, YOf yOf, Z z, NormalAt normalAt, ColourOf colourOf)
 {
     eGeoSet* g = new eGeoSet();
     g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS;
@@ -71,16 +71,12 @@ eGeoSet* groundCells(int nx, int ny, float x0, float cell, YOf yOf, Z z, const e
         {
             const float x = x0 + cell * float(i), y = yOf(j);
             const eRGBAColor c = colourOf(i, j, x, y);
-            const ePoint3 p[6] = {ePoint3(x, y, z(y)),
-                                  ePoint3(x + cell, y, z(y)),
-                                  ePoint3(x + cell, y + cell, z(y + cell)),
-                                  ePoint3(x, y, z(y)),
-                                  ePoint3(x + cell, y + cell, z(y + cell)),
-                                  ePoint3(x, y + cell, z(y + cell))};
-            for (const ePoint3& q : p)
+            const float corners[6][2] = {{x, y}, {x + cell, y}, {x + cell, y + cell},
+                                         {x, y}, {x + cell, y + cell}, {x, y + cell}};
+            for (const auto& k : corners)
             {
-                g->pointArray->items[v] = q;
-                g->normalArray->items[v] = n;
+                g->pointArray->items[v] = ePoint3(k[0], k[1], z(k[0], k[1]));
+                g->normalArray->items[v] = normalAt(k[0], k[1]);
                 g->colorArray->items[v] = c;
                 ++v;
             }
@@ -94,15 +90,29 @@ eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
                        eRGBAColor (*colourOf)(int i, int j, float x, float y))
 {
     return groundCells(
-        nx, ny, x0, cell, [&](int j) { return y0 + cell * float(j); }, [](float) { return 0.0f; },
-        ePoint3(0.0f, 0.0f, 1.0f), colourOf);
+        nx, ny, x0, cell, [&](int j) { return y0 + cell * float(j); }, [](float, float) { return 0.0f; },
+        [](float, float) { return ePoint3(0.0f, 0.0f, 1.0f); }, colourOf);
 }
 
 eGeoSet* slopeGround(int nx, int ny, float x0, float cell, float (*yOf)(int j), float (*z)(float y), const ePoint3& n,
                      eRGBAColor even, eRGBAColor odd)
 {
-    return groundCells(nx, ny, x0, cell, yOf, z, n,
-                       [&](int i, int j, float, float) { return (i + j) & 1 ? odd : even; });
+    return groundCells(
+        nx, ny, x0, cell, yOf, [&](float, float y) { return z(y); }, [&](float, float) { return n; },
+        [&](int i, int j, float, float) { return (i + j) & 1 ? odd : even; });
+}
+
+eGeoSet* heightGround(float x0, float y0, int nx, int ny, float cell, const std::function<float(float, float)>& z,
+                      const std::function<eRGBAColor(int, int, float, float)>& colourOf)
+{
+    // The normal from the height's slope across a tenth of a cell either way.
+    const float d = cell * 0.1f;
+    auto normalAt = [&](float x, float y) {
+        const float sx = (z(x + d, y) - z(x - d, y)) / (2.0f * d), sy = (z(x, y + d) - z(x, y - d)) / (2.0f * d);
+        return ePoint3(-sx, -sy, 1.0f).normalize();
+    };
+    return groundCells(
+        nx, ny, x0, cell, [&](int j) { return y0 + cell * float(j); }, z, normalAt, colourOf);
 }
 
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour)

@@ -3,6 +3,8 @@
 // grounds, posts, walls and stand-ins for models.
 #pragma once
 
+#include <functional>
+
 class eGeoSet;
 class eGroup;
 class eMaterial;
@@ -28,5 +30,11 @@ eGeoSet* checkerGround(float x0, float y0, int nx, int ny, float cell,
 // cells alternate between the colours even and odd by the parity of i + j.
 eGeoSet* slopeGround(int nx, int ny, float x0, float cell, float (*yOf)(int j), float (*z)(float y), const ePoint3& n,
                      eRGBAColor even, eRGBAColor odd);
+// A ground of nx by ny square cells of `cell` from (x0, y0) along +x and +y
+// whose height at (x, y) is z(x, y): rolling ground, each vertex with the
+// normal of the surface there and each cell in the colour colourOf(i, j, x, y)
+// gives for its index and its corner nearest (x0, y0).
+eGeoSet* heightGround(float x0, float y0, int nx, int ny, float cell, const std::function<float(float, float)>& z,
+                      const std::function<eRGBAColor(int, int, float, float)>& colourOf);
 // The same box moved by `at`.
 eGeoSet* colourBoxAt(const ePoint3& at, float hx, float hy, float base, float height, eRGBAColor colour);
