@@ -214,7 +214,9 @@ void buildJumpingLevel(eDiscWriter& disc)
         disc.copy(k.script);
     disc.copy(kBarScript);
 
-    disc.text("characters/horseriding/jumpinghorse.def", {{"tag", "jumping"}});
-    disc.text("characters/horseriding/jumpingrival.def");
+    disc.text("characters/horseriding/jumpinghorse.def",
+              {{"tag", "jumping"}, {"rival", "JumpingRival"}, {"limit", "7200"}, {"hint", "HINT_JUMPING"},
+               {"line", "hud_jump_red_fence"}, {"refusal", "HINT_REFUSAL"}, {"rideOn", "Canter"}});
+    disc.text("characters/horseriding/jumpingrival.def", {{"tag", "jumping"}, {"actor", "JumpingRival"}});
     disc.copy("levels/jumping/misc.ini");
 }
