@@ -57,14 +57,15 @@ int eDemoGame::init()
 void eDemoGame::createObserver()
 {
     // The riding levels (the look-at, route and quest rides, the sentries
-    // and yardwork yards and the workshop among them), the jumping course,
-    // the dressage arena and the walking course show the game camera cutting and blending
-    // between their placed cameras, and the riding or follow camera their
-    // hero makes current. The party yard is seen through the game camera
-    // cut to its opening camera, which the thrown menhir shakes.
-    static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests",
-                                                    "sentries", "yardwork", "jumping", "course",
-                                                    "workshop", "party", "dressage"};
+    // and yardwork yards and the workshop among them), the jumping and
+    // cross-country courses, the dressage arena and the walking course show
+    // the game camera cutting and blending between their placed cameras, and
+    // the riding or follow camera their hero makes current. The party yard
+    // is seen through the game camera cut to its opening camera, which the
+    // thrown menhir shakes.
+    static const char* const kGameCameraLevels[] = {"riding", "lookat", "route", "quests", "sentries",
+                                                    "yardwork", "jumping", "course", "workshop", "party",
+                                                    "dressage", "crosscountry"};
     bool gameCamera = false;
     for (const char* word : kGameCameraLevels)
         gameCamera = gameCamera || std::strstr(levelName.c_str(), word) != nullptr;

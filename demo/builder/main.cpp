@@ -30,6 +30,7 @@
 #include "levels/QuizDemo.h"
 #include "levels/CatchLevel.h"
 #include "levels/Cinema.h"
+#include "levels/CrossCountry.h"
 #include "levels/Cutscene.h"
 #include "levels/Dialogs.h"
 #include "levels/Dressage.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv)
     buildRouteLevel(disc);
     buildYardworkLevel(disc);
     buildJumpingLevel(disc);
+    buildCrossCountryLevel(disc);
     buildTrainingLevel(disc);
     buildContestHud(disc);
     buildQuizPictures(disc);

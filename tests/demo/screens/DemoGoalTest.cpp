@@ -3,7 +3,8 @@
 // walks back into the goal zone behind the start point, which records the
 // time taken in the high-score table and so writes the high-score file into
 // the run's save folder; then + opens the cheat entry, the cheat spelt with
-// B and Z held opens the next level, and the riding level is shown.
+// B and Z held opens the next level, and the cross-country course is
+// shown.
 #include "game/shell/HOF.h"
 #include "game/shell/SaveGame.h"
 #include "support/DemoRun.h"
@@ -43,9 +44,10 @@ std::vector<std::string> goalLines(const std::string& log)
 }
 } // namespace
 
-// Frame 180 (course_cheat_frame.png): the riding level the cheat opened,
-// from its camera: the rider in the blue jacket on the brown horse among
-// the white posts on the checkered sand.
+// Frame 180 (course_cheat_frame.png): the cross-country course the cheat
+// opened (the level after the walking course in the level list), from the
+// camera beside its first fence: the log fence and its white flag, the
+// horse behind it and the rival beside it, under the hint naming the keys.
 TEST(DemoGoal, TheGoalRecordsTheTimeAndTheCheatOpensTheNextLevel)
 {
     const std::string saves = makeTempDir("demogoalsaves");
@@ -57,9 +59,9 @@ TEST(DemoGoal, TheGoalRecordsTheTimeAndTheCheatOpensTheNextLevel)
     EXPECT_EQ(goalLines(log), (std::vector<std::string>{"timing", "reached", "cheat entry open", "cheatActivated",
                                                         "cheat_openNextLevel"}))
         << log;
-    const size_t riding = log.find("Loading level 'levels/riding'");
-    EXPECT_NE(riding, std::string::npos) << log;
-    EXPECT_LT(log.find("goal: cheat_openNextLevel"), riding);
+    const size_t next = log.find("Loading level 'levels/crosscountry'");
+    EXPECT_NE(next, std::string::npos) << log;
+    EXPECT_LT(log.find("goal: cheat_openNextLevel"), next);
 
     // The high-score file: one record, in the course's five (the course is
     // the third level), a time of a second or so under an empty name.
