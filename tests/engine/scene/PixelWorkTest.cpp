@@ -57,6 +57,7 @@ const LevelBudget kLevelBudgets[] = {
     {"catch", 720000}, // 612036
     {"cinema", 790000}, // 680904
     {"course", 610000}, // 483397
+    {"crosscountry", 820000}, // 719354
     {"cutscene", 620000}, // 518756
     {"dialogs", 790000}, // 687932
     {"dressage", 880000}, // 774938
