@@ -25,7 +25,8 @@
 
 namespace
 {
-const char* const kRoadStart = "scripts/demo/frontend.def";
+// The front end, as the game opens with no level.
+const char* const kXcFrontEnd = "scripts/demo/frontend.def";
 
 // Rosa is made in the first slot and opens the hub (newRiderToHub). The
 // pointer chooses the first event's cross-country. On the course Up starts
@@ -36,8 +37,6 @@ const char* const kRoadStart = "scripts/demo/frontend.def";
 // closes them.
 std::string crossCountryFirstRun()
 {
-const char* const kRoadStart = "scripts/demo/frontend.def";
-
     DemoPads p;
     p.newRiderToHub();
     p.click(780, -0.69f, -0.092f);
@@ -88,12 +87,10 @@ std::string textBoundsLog(const std::string& path)
 //     game, its row for the Spring Meeting's cross-country and its total.
 TEST(DemoCrossCountry, ANewRiderRidesTheCourseToItsResultAndFindsItSaved)
 {
-const char* const kRoadStart = "scripts/demo/frontend.def";
-
     const std::string saves = makeTempDir("xcsaves");
     const std::string texts = textBoundsPath("xcFirst");
     DemoRun first;
-    ASSERT_EQ(runDemo("democrosscountry", kRoadStart, 5700, {880, 2960, 4900},
+    ASSERT_EQ(runDemo("democrosscountry", kXcFrontEnd, 5700, {880, 2960, 4900},
                       "-savedir='" + saves + "' -textbounds='" + texts + "' " +
                           demoPadsOption("democrosscountrypads", crossCountryFirstRun()),
                       first),
@@ -147,7 +144,7 @@ const char* const kRoadStart = "scripts/demo/frontend.def";
     // The second run loads what the first one saved.
     const std::string again = textBoundsPath("xcSecond");
     DemoRun second;
-    ASSERT_EQ(runDemo("democrosscountry2", kRoadStart, 1101, {1100},
+    ASSERT_EQ(runDemo("democrosscountry2", kXcFrontEnd, 1101, {1100},
                       "-savedir='" + saves + "' -textbounds='" + again + "' " +
                           demoPadsOption("democrosscountrypads2", crossCountrySecondRun()),
                       second),
@@ -170,8 +167,6 @@ const char* const kRoadStart = "scripts/demo/frontend.def";
 // and A takes off at the fence: the horse stands on the course's ground.
 TEST(DemoCrossCountry, AHorseOffTheCourseIsPutBackOnIt)
 {
-const char* const kRoadStart = "scripts/demo/frontend.def";
-
     DemoPads p;
     p.add(0, "nunchuk on");
     p.press(40, "UP");
