@@ -215,7 +215,13 @@ dxBody* eOde_horse::createBodies(dxWorld* world, dxSpace* space, dxSpace* static
     inertia[1] = i11;
     inertia[2] = i11;
 
-    // A geom in a transform that owns it and reports it in contacts.
+    // A geom in a transform that owns it and reports it in contacts. ODE
+    // marks its transform geoms deprecated in favour of a geom's offset from
+    // its body, but an offset geom is itself the one its contacts name: the
+    // horse's sensors and the physics world's body records ("geomBoxTrans")
+    // are keyed by the transform, so the transforms stay.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     auto inTransform = [&](dxSpace* sp, dxGeom* inner, const ePoint3& at, dxGeom*& transform) {
         transform = dCreateGeomTransform(sp);
         dGeomTransformSetCleanup(transform, 1);
@@ -224,6 +230,7 @@ dxBody* eOde_horse::createBodies(dxWorld* world, dxSpace* space, dxSpace* static
         dGeomSetPosition(inner, at.x, at.y, at.z);
         return inner;
     };
+#pragma GCC diagnostic pop
     auto tag = [&](dxGeom* g, unsigned int slot, unsigned int material) {
         eOdeWorld::setSensorID(g, sensorBase + slot);
         eOdeWorld::setMaterialBits(g, material);

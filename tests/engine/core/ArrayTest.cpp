@@ -72,8 +72,14 @@ TEST(Array, EditingKeepsOrderAndReleasesReferences)
 TEST(Array, AppendSlotAndSort)
 {
     eArray<eString> a;
+    // gcc pairs the slot's placement delete (which runs only if the
+    // constructor throws, and frees nothing) with the array's own allocation
+    // and calls it mismatched.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
     new (a, nullptr) eString("zeta");
     new (a, nullptr) eString("alpha");
+#pragma GCC diagnostic pop
     a.add("mid");
     a.sort();
     EXPECT_EQ(a[0], "alpha");
