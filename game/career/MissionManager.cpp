@@ -53,6 +53,8 @@ int eMissionManager::handler(eObject* self, eMsg* msg)
         enumMethod<&eMissionManager::setUpMission>(e, "setUpMission", t);
         enumMethod<&eMissionManager::unlockMission>(e, "unlockMission", t);
         enumMethod<&eMissionManager::reset>(e, "reset", t);
+        enumMethod<&eMissionManager::setMissionResult>(e, "setMissionResult", t);
+        enumMethod<&eMissionManager::getMissionResult>(e, "getMissionResult", t);
     }
     return Gadget::handler(self, msg);
 }
@@ -212,6 +214,21 @@ void eMissionManager::unlockMission(int index)
     followTheGame();
     if (checkIndex("unlockMission", index))
         missions[index].unlocked = true;
+}
+
+void eMissionManager::setMissionResult(int index, int result)
+{
+    followTheGame();
+    if (!checkIndex("setMissionResult", index))
+        return;
+    missions[index].result = result;
+    store();
+}
+
+int eMissionManager::getMissionResult(int index)
+{
+    followTheGame();
+    return checkIndex("getMissionResult", index) ? missions[index].result : 0;
 }
 
 eMissionManager::MissionData eMissionManager::getMissionData(int index)

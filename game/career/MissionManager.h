@@ -11,7 +11,10 @@
 // end, and a reset in between reads the stored buffer back over it. A load
 // or a new game replaces the table's game: the table then reads the new
 // game's buffer before it is used again, and what the old one held is never
-// written over it. The
+// written over it. A mission's result is the exception to the first rule:
+// it is what the player won, so it is stored at once, and the save that
+// follows the finished mission holds it (a mission with a result shows done
+// on the selection screen). The
 // buffer comes from a save file and is read as untrusted input: a record
 // whose id is not its index, whose type is negative or whose unlocked byte
 // is not 0 or 1 reads as its default with a warning naming the buffer and
@@ -66,6 +69,10 @@ public:
     // The first set-up wins: a mission keeps the type it was given first.
     void setUpMission(int index, int type);
     void unlockMission(int index);
+    // A finished mission's result (0 reads as not done); stored at once,
+    // into the game now in play.
+    void setMissionResult(int index, int result);
+    int getMissionResult(int index);
     // Reads the stored buffer back over the table (a new game gets the
     // default table, stored at once).
     void reset();

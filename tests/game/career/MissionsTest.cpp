@@ -141,6 +141,34 @@ TEST_F(Missions, AfterALoadTheTableIsTheLoadedGames)
     EXPECT_EQ(storedMissions(), bytes);
 }
 
+// A finished mission's result is stored at once, for the save that follows;
+// a table read before another game came into play (a save loaded, a new
+// game) is not written over that game at end, and a result then goes into
+// the game in play.
+TEST_F(Missions, AResultIsStoredAtOnceAndAnEarlierGamesTableIsNotWrittenOverTheNextOne)
+{
+    begin(*missions);
+    missions->setUpMission(5, 2);
+    missions->setMissionResult(5, 36);
+    EXPECT_EQ(missions->getMissionResult(5), 36);
+    EXPECT_EQ(getBE32(storedMissions().data() + 20 * 5 + 12), 36u);
+    EXPECT_EQ(getBE32(storedMissions().data() + 20 * 5 + 4), 2u) << "what was set up before goes with it";
+
+    theGame.resetProgress();
+    end(*missions);
+    unsigned char bytes[eMissionManager::BUFFER_SIZE];
+    EXPECT_TRUE(theGame.getPersistentBuffer("missions", bytes, sizeof bytes)) << "nothing was stored";
+
+    theGame.resetProgress();
+    begin(*missions);
+    missions->unlockMission(1);
+    theGame.resetProgress();
+    missions->setMissionResult(9, 50);
+    EXPECT_EQ(missions->getMissionResult(9), 50);
+    EXPECT_FALSE(missions->getMissionData(1).unlocked) << "the table was read again from the game in play";
+    EXPECT_EQ(getBE32(storedMissions().data() + 20 * 9 + 12), 50u);
+}
+
 TEST_F(Missions, IndexesOutsideTheTableAreIgnoredWithAWarning)
 {
     begin(*missions);
