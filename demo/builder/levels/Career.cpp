@@ -118,7 +118,9 @@ void writeHubPictures(eDiscWriter& disc)
 }
 // The mission board at the bottom right of the hub, beside the contests: a
 // notice board that names the key that leads to the missions. It is a
-// sign, not a button, so that the hub's own buttons keep the pad's A.
+// sign, not a button, so that the hub's own buttons keep the pad's A. Once
+// a mission is done, "done" shows a check mark beside the text (which the
+// hub then words as done).
 eUIAsset* missionBoardLayout()
 {
     eUIAsset* a = new eUIAsset();
@@ -145,10 +147,19 @@ eUIAsset* missionBoardLayout()
     text->_fontColor = ePoint4(0.2f, 0.12f, 0.05f, 1.0f);
     text->setFontSize(0.5f);
     board->addCell(text);
+    eUIImage* check = layoutImage("check", namedPicture("ui/quests/check.tga", 16, 16), eUINode::LEFT_TOP,
+                                  ePoint2(147.0f, 22.0f));
+    check->setMaxSpace(ePoint2(20.0f, 20.0f));
+    check->setFitToMaxSpace(true);
+    check->setStartInvisible(true);
+    board->addCell(check);
     a->addNode(board);
     eUIBlendEffect* show = new eUIBlendEffect(nullptr, board, 0.3f, 0.0f, 1.0f);
     show->setName("show");
     a->addEffect(show);
+    eUIBlendEffect* done = new eUIBlendEffect(nullptr, check, 0.3f, 0.0f, 1.0f);
+    done->setName("done");
+    a->addEffect(done);
     a->setFileName("ui/hub/board.exui");
     return a;
 }

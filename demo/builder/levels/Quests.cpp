@@ -150,18 +150,45 @@ eUIImage* picture(const std::string& name, const char* file, int w, int h, const
     return i;
 }
 
+eUIArrayArea* area(const std::string& name, const ePoint2& at, const ePoint2& space)
+{
+    eUIArrayArea* a = named(new eUIArrayArea(), name);
+    a->setAlignment(eUINode::LEFT_TOP);
+    a->setLocalPosition(at);
+    a->setMaxSpace(space);
+    return a;
+}
+
+// A button of the given size showing a picture, its press the action named.
+eUIButton* button(const std::string& name, const char* file, int w, int h, const ePoint2& at, const ePoint2& size,
+                  const std::string& pressed)
+{
+    eUIButton* b = named(new eUIButton(), name);
+    b->setAlignment(eUINode::LEFT_TOP);
+    b->setLocalPosition(at);
+    b->setMaxSpace(size);
+    b->_size = size;
+    b->_normal = namedPicture(file, w, h);
+    b->_pressedAction = pressed.c_str();
+    return b;
+}
+
 // The mission screen: a board with the discipline's heading and five slots,
 // each a button ("mission"n, selected, deselected and pressed as the screen
-// expects) with its name, result, padlock and highlight.
+// expects) with its name, result (a done mission's best time, under the
+// column's heading), padlock and highlight; below them the way back to the
+// hub, a button whose action is "back" beside the key's hint (B, which every
+// screen hears as "cancel").
 eUIAsset* missionLayout()
 {
     eUIAsset* a = new eUIAsset();
     eUIArrayArea* board = named(new eUIArrayArea(), "board");
     board->setAlignment(eUINode::LEFT_TOP);
-    board->setLocalPosition(ePoint2(150.0f, 60.0f));
-    board->setMaxSpace(ePoint2(300.0f, 320.0f));
+    board->setLocalPosition(ePoint2(150.0f, 36.0f));
+    board->setMaxSpace(ePoint2(300.0f, 376.0f));
     board->setStartInvisible(true);
-    board->addCell(picture("paper", "ui/quests/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(300.0f, 320.0f)));
+    board->addCell(picture("paper", "ui/quests/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(300.0f, 376.0f)));
+    board->addCell(text("timeHeading", "missions_time", ePoint2(204.0f, 42.0f), 0.5f, kInk));
     const char* headings[3] = {"hdr_dressage", "hdr_jumping", "hdr_cross"};
     eUITextArea* heads[3];
     for (int k = 0; k < 3; ++k)
@@ -173,28 +200,20 @@ eUIAsset* missionLayout()
     eUIArrayArea* list = named(new eUIArrayArea(), "list");
     list->setAlignment(eUINode::LEFT_TOP);
     list->setLocalPosition(ePoint2(20.0f, 60.0f));
-    list->setMaxSpace(ePoint2(260.0f, 250.0f));
+    list->setMaxSpace(ePoint2(260.0f, 300.0f));
     list->setStartInvisible(true);
     eUINode* locks[5];
     eUINode* glows[5];
     for (int n = 0; n < 5; ++n)
     {
         // The whole slot, faded out when it holds no mission.
-        eUIArrayArea* slot = named(new eUIArrayArea(), numbered("mission", n));
-        slot->setAlignment(eUINode::LEFT_TOP);
-        slot->setLocalPosition(ePoint2(0.0f, 48.0f * float(n)));
-        slot->setMaxSpace(ePoint2(268.0f, 48.0f));
+        eUIArrayArea* slot = area(numbered("mission", n), ePoint2(0.0f, 48.0f * float(n)), ePoint2(268.0f, 48.0f));
         glows[n] = picture(numbered("glow", n), "ui/quests/glow.tga", 32, 16, ePoint2(-4.0f, -4.0f),
                            ePoint2(268.0f, 48.0f));
         glows[n]->setStartInvisible(true);
         slot->addCell(glows[n]);
-        eUIButton* b = named(new eUIButton(), numbered("button", n));
-        b->setAlignment(eUINode::LEFT_TOP);
-        b->setLocalPosition(ePoint2(0.0f, 0.0f));
-        b->setMaxSpace(ePoint2(260.0f, 40.0f));
-        b->_size = ePoint2(260.0f, 40.0f);
-        b->_normal = namedPicture("ui/quests/slot.tga", 32, 16);
-        b->_pressedAction = numbered("depressed", n).c_str();
+        eUIButton* b = button(numbered("button", n), "ui/quests/slot.tga", 32, 16, ePoint2(0.0f, 0.0f),
+                              ePoint2(260.0f, 40.0f), numbered("depressed", n));
         b->_selectAction = numbered("selected", n).c_str();
         b->_deselectAction = numbered("deselected", n).c_str();
         slot->addCell(b);
@@ -205,6 +224,12 @@ eUIAsset* missionLayout()
         slot->addCell(locks[n]);
         list->addCell(slot);
     }
+    // In an area of its own after the slots, so that the button comes after
+    // theirs in the pad's order: the first slot keeps the selection.
+    eUIArrayArea* back = area("backRow", ePoint2(0.0f, 256.0f), ePoint2(260.0f, 40.0f));
+    back->addCell(button("back", "ui/loadgame/back.tga", 64, 64, ePoint2(0.0f, 0.0f), ePoint2(40.0f, 40.0f), "back"));
+    back->addCell(text("backHint", "missions_back", ePoint2(50.0f, 10.0f), 0.55f, kInk));
+    list->addCell(back);
     board->addCell(list);
     a->addNode(board);
     a->addEffect(named(new eUIBlendEffect(nullptr, board, 0.3f, 0.0f, 1.0f), "show"));
@@ -302,16 +327,10 @@ eUIAsset* sheetLayout(eUIAsset* field)
         x->setAsset(field);
         sheet->addCell(x);
     }
-    eUIButton* ok = named(new eUIButton(), "ok");
-    ok->setAlignment(eUINode::LEFT_TOP);
-    ok->setLocalPosition(ePoint2(100.0f, 262.0f));
-    ok->setMaxSpace(ePoint2(80.0f, 28.0f));
-    ok->_size = ePoint2(80.0f, 28.0f);
-    ok->_normal = namedPicture("ui/quests/ok.tga", 32, 16);
+    eUIButton* ok = button("ok", "ui/quests/ok.tga", 32, 16, ePoint2(100.0f, 262.0f), ePoint2(80.0f, 28.0f), "ok");
     ok->_tag = "sig_ok";
     ok->_fontSize = 0.6f;
     ok->_fontColor = kInk;
-    ok->_pressedAction = "ok";
     sheet->addCell(ok);
     a->addNode(sheet);
     a->addEffect(named(new eUIBlendEffect(nullptr, sheet, 0.3f, 0.0f, 1.0f), "show"));
