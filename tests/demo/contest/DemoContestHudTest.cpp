@@ -31,9 +31,10 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //     the bottom, the second obstacle's bars across the view;
 //   contest_board_frame.png (frame 3150): the scoreboard over the darkened
 //     ride under the gold-medal hint: "Spring Meeting", the event's map, the
-//     time 00:04.26, faults 0, the grade A+ in green, "Jumping skill
-//     increased" beside its tinted star and "Red jacket unlocked"; the place
-//     is left out (the right pane holds three rows);
+//     time 00:04.26, faults 0, the grade A+ in green and "Jumping skill
+//     increased" beside its tinted star (the rider's first level: no
+//     jacket comes with it); the place is not among the board's three
+//     rows;
 //   contest_results_frame.png (frame 3800): the results table's first page:
 //     one row, the gold medal, "Spring Meeting", "Show jumping" and
 //     "4.28 pts", the OK button at the bottom right, no page arrows, and the
@@ -59,10 +60,11 @@ TEST(DemoContestHud, TheJumpingCourseRidesWithItsHudToTheScoreboardAndTheResults
     for (const char* step :
          {"Loading level 'levels/jumping'", "jumping: go\n", "jumping: rival off\n",
           "right jumps 8.000000 penalties 0.000000 ;", "jumping: saved\n", "medal 0.000000 ;",
-          "Too many items in right pane of Scoreboard, some of those items may not be displayed",
           "jumping: scoreboard\n", "Loading level 'levels/hub'", "hub: results\n"})
         at = after(text, step, at);
     EXPECT_NE(at, std::string::npos) << text;
+    // The board is given no more lines than it shows.
+    EXPECT_EQ(text.find("Too many items"), std::string::npos) << text;
     const char* const references[] = {"contest_go_frame", "contest_ride_frame", "contest_hint_frame",
                                       "contest_board_frame", "contest_results_frame"};
     for (size_t k = 0; k < 5; ++k)
