@@ -1,8 +1,12 @@
 // The demo disc's meadow with the HUD ("levels/meadowhud"), played by the
 // input script tests/game/screens/data/meadowhud.pads: ten photos (the
-// tenth finds the album full and replaces slot 4), the foal's action icon,
-// the cross menu and the action button, and the backpack's five pages.
+// tenth finds the album full and replaces slot 4; each of the nine says in
+// the middle of the screen that it went into the album), the foal's action
+// icon, the cross menu and the action button, and the backpack's five
+// pages.
 // References (tests/game/screens/data), looked at when they were made:
+//   meadowhud_photo_taken.png (frame 60): the foal and the stable's door
+//     under "Photo taken: it is in your album." in the middle;
 //   meadowhud_album_camera.png (frame 148): the album in camera mode over
 //     the meadow, the HUD hidden, nine tilted photos of the foal walking
 //     towards the stable, the pointer on the middle one;
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,10 +65,18 @@ void expectInOrder(const std::string& log, std::initializer_list<const char*> li
 TEST(DemoMeadowHud, PhotosIconsCrossMenuAndTheBackpack)
 {
     const std::string options = "-savedir='{dir}/save' " + demoPadsOption("meadowhud", padsFile("meadowhud.pads"));
-    const std::vector<int> shots = {148, 215, 262, 330, 370, 410, 450, 490};
+    const std::vector<int> shots = {60, 148, 215, 262, 330, 370, 410, 450, 490};
+    const std::string texts = textBoundsPath("meadowHud");
     DemoRun runs[2];
-    ASSERT_EQ(runDemo("meadowhud_a", "levels\\meadowhud", 540, shots, options, runs[0]), "");
+    ASSERT_EQ(runDemo("meadowhud_a", "levels\\meadowhud", 540, shots, options + " -textbounds='" + texts + "'", runs[0]),
+              "");
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f), "");
+    std::remove(texts.c_str());
     const std::string log = runs[0].log();
+    // The nine that found a free slot are said; the tenth opens the album.
+    for (int photo = 1; photo <= 10; ++photo)
+        EXPECT_EQ(countOf(log, "hud: photo " + std::to_string(photo) + " in the album\n"), photo < 10 ? 1 : 0)
+            << photo << "\n" << log;
     // Nine photos fill the slots; the tenth opens the album, whose slot 4
     // takes it; the HUD hides meanwhile.
     expectInOrder(log, {"hud: the meadow", "hud: photo 9", "hud: photo 10", "loading photo #'8'", "hud: hideUI",
@@ -82,7 +95,7 @@ TEST(DemoMeadowHud, PhotosIconsCrossMenuAndTheBackpack)
     EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
     ASSERT_EQ(runDemo("meadowhud_b", "levels\\meadowhud", 540, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1],
-                     {"meadowhud_album_camera", "meadowhud_cross_menu", "meadowhud_tutorial", "meadowhud_photos",
+                     {"meadowhud_photo_taken", "meadowhud_album_camera", "meadowhud_cross_menu", "meadowhud_tutorial", "meadowhud_photos",
                       "meadowhud_inventory", "meadowhud_quest", "meadowhud_skills", "meadowhud_stats"},
                      "tests/game/screens/data");
     // The save holds the nine photos: the same bytes in both runs.
