@@ -202,12 +202,13 @@ eUIAsset* tickerLayout()
 }
 
 // The hub's signs beside the contests, each naming the key that leads on:
-// the stable door at the top, the results table above the mission board,
-// the meadow below it.
-eUIAsset* signLayout(const char* file, const char* tag, float y)
+// the breeding stable at the top, the stable door under it, the results
+// table above the mission board, the meadow below it; the quizzes under
+// the contests, at the left.
+eUIAsset* signLayout(const char* file, const char* tag, float y, float x = 410.0f)
 {
     eUIAsset* a = new eUIAsset();
-    eUIArrayArea* sign = area("sign", ePoint2(410.0f, y), ePoint2(176.0f, 64.0f));
+    eUIArrayArea* sign = area("sign", ePoint2(x, y), ePoint2(176.0f, 64.0f));
     sign->setStartInvisible(true);
     sign->addCell(picture("planks", "ui/hub/board.tga", 32, 16, ePoint2(0.0f, 0.0f), ePoint2(176.0f, 64.0f)));
     eUITextArea* t = text("text", ePoint2(34.0f, 22.0f), ePoint2(112.0f, 24.0f), 0.5f, kInk, eUITextArea::CENTER);
@@ -227,6 +228,8 @@ void buildContestHud(eDiscWriter& disc)
                            readoutLayout("ui/hud/position.exui", "position.txt", 198.0f, 0.8f), scoreboardLayout(),
                            tickerLayout(), signLayout("ui/hub/stable.exui", "hub_stable_board", 130.0f),
                            signLayout("ui/hub/results.exui", "hub_results_board", 200.0f),
-                           signLayout("ui/hub/meadow.exui", "hub_meadow_board", 336.0f)})
+                           signLayout("ui/hub/meadow.exui", "hub_meadow_board", 336.0f),
+                           signLayout("ui/hub/breeding.exui", "hub_breeding_board", 64.0f),
+                           signLayout("ui/hub/quizzes.exui", "hub_quiz_board", 336.0f, 40.0f)})
         writeLayout(disc, made);
 }

@@ -31,8 +31,10 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //   career_refused_frame.png (frame 160): the second event's map and
 //     "Meadow Cup", the three disciplines faded to half, and the info box at
 //     the bottom: "Pass the contests of the meeting before this one first.",
-//     the stable sign ("2: Stable"), the results sign ("C: Results"), the
-//     mission board ("1: Mission board") and the meadow sign on the right, and the ticker's news at the bottom edge;
+//     the breeding sign ("B: Breeding"), the stable sign ("2: Stable"), the
+//     results sign ("C: Results"), the mission board ("1: Mission board")
+//     and the meadow sign on the right, the quizzes' sign ("+: Quizzes")
+//     under the contests, and the ticker's news at the bottom edge;
 //   career_finish_frame.png (frame 3250): the scoreboard over the darkened
 //     ride under the hint "Clear within the time: a gold medal!";
 //   career_medal_frame.png (frame 3450): the hub again on the first event,
@@ -103,9 +105,10 @@ TEST(DemoHub, TheJumpingRiddenTwiceMeetsItsRivalBothTimes)
 // The hub's mission board leads to the missions: title, "Career", the hub,
 // the board, and the quest level opens on its mission screen. The
 // references: hub_board_frame.png (frame 140), the hub on its first event
-// with the signs and the mission board on the right and the ticker at the
-// bottom edge; hub_missions_frame.png
-// (frame 400), the quest level's mission board of jumping missions.
+// with the signs and the mission board on the right, the quizzes' sign
+// under the contests and the ticker at the bottom edge;
+// hub_missions_frame.png (frame 400), the quest level's mission board of
+// jumping missions with its back button and "B: Back to the hub".
 TEST(DemoHub, TheMissionBoardLeadsToTheMissions)
 {
     const std::string options = "-pads='" + sourceDir() + "/tests/game/career/data/mission_board.pads'";
@@ -155,4 +158,54 @@ TEST(DemoHub, TheStableDoorLeadsToTheGroomingYard)
     EXPECT_EQ(text.find("hub: contest"), std::string::npos) << text;
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     expectDemoReference(run, 0, "hub_grooming_brush_frame", "tests/game/career/data");
+}
+
+// The breeding stable and the quizzes are reached from the hub, whose
+// signs name their keys, and lead back with button 2, as the meadow does:
+// the hub first leads to the meadow, whose backpack, closed, saves the
+// career into slot 0; B then leads to the breeding stable, which opens on
+// its crossbreeding menu and does not load that save over the career; 2
+// leads back, PLUS to the quizzes, where a signpost is read, and 2 back
+// again, saving what was found. The references: hub_breeding_frame.png
+// (frame 1050), the stable's crossbreeding menu with the foal and the
+// second horse; hub_quizzes_frame.png (frame 1500), the talk level under
+// "Answers found 1/3".
+TEST(DemoHub, TheBreedingStableAndTheQuizzesAreReachedFromTheHubAndLeadBack)
+{
+    const std::string pads = "0 0 nunchuk on\n150 0 press Z\n160 0 release Z\n400 0 press PLUS\n402 0 release PLUS\n"
+                             "480 0 pointer 0.8549 -0.8036\n485 0 press A\n487 0 release A\n495 0 pointer off\n"
+                             "560 0 press 2\n580 0 release 2\n800 0 press B\n802 0 release B\n"
+                             "1100 0 press 2\n1120 0 release 2\n1350 0 press PLUS\n1352 0 release PLUS\n"
+                             "1440 0 pointer -0.6438 -0.1375\n1445 0 press A\n1447 0 release A\n"
+                             "1455 0 pointer off\n1550 0 press 2\n1570 0 release 2\n";
+    const std::string texts = textBoundsPath("hubTour");
+    DemoRun run;
+    ASSERT_EQ(runDemo("demohubtour", "levels\\hub", 1800, {1050, 1500},
+                      "-savedir='{dir}/save' -textbounds='" + texts + "' " + demoPadsOption("demohubtour", pads), run),
+              "");
+    // The ticker's news scrolls sideways, and the talk's dialogue box keeps
+    // its rewind marker beside the picture, out of sight.
+    EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news", "#REWIND#"}), "");
+    std::remove(texts.c_str());
+    const std::string text = run.log();
+    size_t at = text.find("hub: the meadow\n");
+    for (const char* step : {"hud: saved\n", "hud: back to the hub\n", "Loading level 'levels/hub'",
+                             "hub: the breeding stable\n", "setUserLevelName: levels\\stable",
+                             "Loading level 'levels\\stable'", "stable: the crossbreeding menu\n",
+                             "stable: back to the hub\n", "Loading level 'levels/hub'", "hub: the quizzes\n",
+                             "Loading level 'levels/talk'", "quiz: a signpost read\n", "quiz: back to the hub\n",
+                             "END: saveGame( 0 )", "quiz: saved\n", "Loading level 'levels/hub'"})
+    {
+        at = after(text, step, at);
+        EXPECT_NE(at, std::string::npos) << step << "\n" << text;
+    }
+    // The career's stable: the slot is not loaded over it.
+    EXPECT_EQ(text.find("stable: the saved foal"), std::string::npos) << text;
+    // Each press acts once; 2, held on into the hub, opens no stable door.
+    EXPECT_EQ(countOf(text, "hub: the breeding stable"), 1) << text;
+    EXPECT_EQ(countOf(text, "hub: the quizzes"), 1) << text;
+    EXPECT_EQ(countOf(text, "hub: stable door"), 0) << text;
+    EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+    expectDemoReference(run, 0, "hub_breeding_frame", "tests/game/career/data");
+    expectDemoReference(run, 1, "hub_quizzes_frame", "tests/game/career/data");
 }

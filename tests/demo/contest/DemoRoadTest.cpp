@@ -158,14 +158,15 @@ std::string fourthRun()
 //   road_dress_frame.png (frame 600): the rider dressed at random, "Body",
 //     "Gear", "Random" at the top and OK below;
 //   road_hub_frame.png (frame 750): the hub on "Spring Meeting", the three
-//     disciplines with empty rings, the stable and results signs, the mission board,
-//     the meadow sign and the ticker;
+//     disciplines with empty rings, the breeding, stable and results signs,
+//     the mission board, the meadow sign, the quizzes' sign under the
+//     contests and the ticker;
 //   road_refusal_frame.png (frame 1240): the horse standing before the
 //     first obstacle under "A refusal: 4 faults...", the stopwatch and
 //     "2nd" at the right;
 //   road_board_frame.png (frame 3690): the scoreboard under "A silver
-//     medal.": the time 00:44.13, faults 4, the grade B+, the skill and the
-//     jacket won;
+//     medal.": the time 00:44.13, faults 4, the grade B+ and the skill won
+//     (the rider's first level, which unlocks no jacket);
 //   road_results_frame.png (frame 4360): the results table, its title
 //     "Results" inside its tab, the silver medal's row and the OK button;
 //   road_groomed_frame.png (frame 5090): the yard with the second spot
