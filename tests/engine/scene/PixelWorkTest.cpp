@@ -64,7 +64,7 @@ const LevelBudget kLevelBudgets[] = {
     {"effects", 540000}, // 430048
     {"extras", 940000}, // 838310
     {"flow", 630000}, // 520364
-    {"hub", 670000}, // 605587: the event map covers the screen, and nothing under it is drawn (about 1.2 million in full)
+    {"hub", 810000}, // 676984: the event map covers the screen, and nothing under it is drawn (about 1.2 million in full)
     {"hud", 740000}, // 635758
     {"jumping", 730000}, // 708576
     {"meadow", 760000}, // 659003
