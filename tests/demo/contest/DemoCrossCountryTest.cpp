@@ -128,8 +128,10 @@ TEST(DemoCrossCountry, ANewRiderRidesTheCourseToItsResultAndFindsItSaved)
     EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
     const std::string shown = textBoundsLog(texts);
     for (const char* line : {"\"A refusal: 20 penalties. You ", "\"Through the finish\"", "\"Time faults\"",
-                             "\"Cross-country skill increased\"", "\"No medal this time.\""})
+                             "\"No medal this time.\""})
         EXPECT_NE(shown.find(line), std::string::npos) << line;
+    // A ride that wins no medal raises no skill.
+    EXPECT_EQ(shown.find("skill increased"), std::string::npos);
     std::remove(texts.c_str());
     const char* const firstFrames[] = {"xc_start_frame", "xc_course_frame", "xc_board_frame"};
     for (size_t k = 0; k < 3; ++k)
