@@ -2,7 +2,7 @@
 # Keeps the module order: every include of another module's header must name
 # a module that the including module may use.
 #
-#   scripts/check-modules.sh [--list] [ROOT]
+#   scripts/check-modules.sh [--list] [--objects BUILD] [ROOT]
 #
 # The order is the list ENGINE_MODULES of ROOT/CMakeLists.txt (lowest
 # first), the allowed mutual pairs are ENGINE_MODULE_PAIRS ("a:b" entries)
@@ -11,15 +11,28 @@
 # names and, through them, everything they may use; a USES entry must lie
 # below the module in the order. --list prints every cross-module include.
 # A class declared in one module and defined (out-of-line members) in another
-# fails as well (check_split_classes).
+# fails as well (check_split_classes). With --objects, the order is checked on
+# the link too, from the objects BUILD compiled (check_links): every symbol a
+# module's objects leave undefined that another module defines must be
+# defined in a module it may use, whatever the source declared it with (an
+# include, a local extern, a generated file: the script parser's object is
+# one of its module's).
 # Exit status 1 when anything breaks the order; the output says what.
 set -euo pipefail
 
 list=0
-if [ "${1:-}" = "--list" ]; then
-    list=1
+build=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --list) list=1 ;;
+    --objects)
+        build=$(cd "${2:?--objects needs a build folder}" && pwd)
+        shift
+        ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
@@ -104,7 +117,9 @@ done
 table=$(for m in "${present[@]}"; do echo "A $m ${allowed[$m]}"; done
     for k in "${!pair[@]}"; do echo "P $k"; done
     for m in "${modules[@]}"; do echo "M $m"; done)
-if ! grep -rnE --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' --include='*.cpp' \
+# The grammar (.y) is read too: its prologue and actions are compiled into the
+# generated parser, part of its module.
+if ! grep -rnE --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' --include='*.cpp' --include='*.y' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]+[">]' "${present[@]}" |
     LC_ALL=C sort -t: -k1,1 -k2,2n |
     awk -v list=$list -v table="$table" '
@@ -309,6 +324,167 @@ for m in "${present[@]}"; do
     present_dirs+=("$m")
 done
 if ! check_static_installs "${present_dirs[@]}"; then
+    failed=1
+fi
+
+# The order on the link: the objects of BUILD (compile_commands.json names
+# each, generated sources included), each module's undefined symbols against
+# the modules that define them (nm). A symbol that a module it may use (or
+# its pair) defines passes, and so does one that no object of the build
+# defines (the C and C++ libraries, ODE, zlib...); one defined only in a
+# module it may not use, or only outside the modules (the composition root,
+# the game executable, tests), fails, with the file that refers to it.
+check_links() {
+    local objects
+    objects=$(python3 - "$build" "${modules[@]}" <<'PY'
+import json, os, re, shlex, sys
+build, modules = sys.argv[1], sys.argv[2:]
+def unit_files(path):
+    # A unit of several files (CMake's unity batches) holds only their includes.
+    if not re.search(r"/Unity/unity_\d+_cxx\.cxx$", path):
+        return [path]
+    try:
+        text = open(path, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return [path]
+    return re.findall(r'^#include "([^"]+)"', text, re.M) or [path]
+try:
+    entries = json.load(open(os.path.join(build, "compile_commands.json")))
+except (OSError, ValueError) as e:
+    sys.exit("check-modules: %s: no compile_commands.json to read the objects from (%s)" % (build, e))
+for e in entries:
+    words = shlex.split(e["command"]) if "command" in e else e["arguments"]
+    if "-o" not in words:
+        continue
+    obj = os.path.normpath(os.path.join(e["directory"], words[words.index("-o") + 1]))
+    if not os.path.exists(obj):
+        continue
+    rel = os.path.relpath(obj, build)
+    owner = rel.split("/CMakeFiles/", 1)[0] if "/CMakeFiles/" in rel else ""
+    if owner not in modules:
+        # Outside the modules: named by its top folder (root objects are
+        # compiled into the engine library's own folder).
+        # Outside the modules, only the composition root is linked into the
+        # engine library with them (tests and programs that define what a
+        # module lacks fail to link on their own).
+        if "/root/" not in "/" + rel:
+            continue
+        owner = "outside:root"
+    print("%s\t%s\t%s" % (owner, obj, ";".join(unit_files(e["file"]))))
+PY
+    ) || { echo "$objects"; return 1; }
+    [ -n "$objects" ] || { echo "check-modules: $build: no objects: build first"; return 1; }
+    local srcroot=$PWD
+    # shellcheck disable=SC2086
+    { printf '%s\n' "$objects" | sed 's/^/O\t/'
+      printf '%s\n' "$objects" | cut -f2 | xargs nm -P -A 2>/dev/null | sed 's/^/N\t/'; } |
+    LC_ALL=C awk -F'\t' -v table="$table" -v build="$build/" -v root="$srcroot/" '
+        BEGIN {
+            n = split(table, rows, "\n")
+            for (i = 1; i <= n; ++i) {
+                k = split(rows[i], w, " ")
+                if (w[1] == "P") pair[w[2] " " w[3]] = 1
+                else if (w[1] == "A") { for (j = 3; j <= k; ++j) allowed[w[2] " " w[j]] = 1 }
+            }
+            bad = 0
+        }
+        $1 == "O" { owner[$3] = $2; sources[$3] = $4; next }
+        $1 == "N" {
+            # "object: symbol type [value size]"
+            line = $2
+            c = index(line, ": ")
+            obj = substr(line, 1, c - 1)
+            split(substr(line, c + 2), w, " ")
+            sym = w[1]; type = w[2]
+            m = owner[obj]
+            if (m == "") next
+            if (type == "U" && m !~ /^outside:/) {
+                if (!((m SUBSEP sym) in needs)) {
+                    needs[m SUBSEP sym] = obj
+                    order[++count] = m SUBSEP sym
+                }
+            } else if (type ~ /^[TDBRVWGSuvi]$/) {
+                if (!((sym SUBSEP m) in definedIn)) {
+                    definedIn[sym SUBSEP m] = obj
+                    definers[sym] = definers[sym] " " m
+                }
+            }
+            next
+        }
+        # The file of a list that names the symbol (a unit holds several).
+        function demangled(sym,    cmd, out) {
+            out = sym
+            cmd = "c++filt -- \"" sym "\""
+            cmd | getline out
+            close(cmd)
+            return out
+        }
+        function fileNaming(list, sym,    bare, type) {
+            bare = demangled(sym)
+            sub(/\(.*$/, "", bare); sub(/.*::/, "", bare); sub(/.*[ *&]/, "", bare)
+            found = fileWithWord(list, bare)
+            # A type record'"'"'s id is written by E_TYPE_IMPL(Class, ...).
+            if (found == "" && bare ~ /_ClassID$/) {
+                type = bare; sub(/_ClassID$/, "", type)
+                found = fileWithWord(list, type)
+            }
+            return found != "" ? found : listed(list)
+        }
+        function fileWithWord(list, word,    f, k, i, l, re) {
+            if (word !~ /^[A-Za-z_][A-Za-z0-9_]*$/) return ""
+            re = "(^|[^A-Za-z0-9_])" word "([^A-Za-z0-9_]|$)"
+            k = split(list, f, ";")
+            for (i = 1; i <= k; ++i) {
+                while ((getline l < f[i]) > 0)
+                    if (l ~ re) { close(f[i]); return f[i] }
+                close(f[i])
+            }
+            return ""
+        }
+        function listed(list,    f, k, i, l) {
+            k = split(list, f, ";")
+            if (k == 1) return f[1]
+            l = ""
+            for (i = 1; i <= k; ++i) l = l (i > 1 ? ", " : "") shown(f[i])
+            return "one of " l
+        }
+        function shown(path) {
+            if (index(path, root) == 1) return substr(path, length(root) + 1)
+            if (index(path, build) == 1) return "(generated) " substr(path, length(build) + 1)
+            return path
+        }
+        END {
+            for (i = 1; i <= count; ++i) {
+                split(order[i], key, SUBSEP)
+                m = key[1]; sym = key[2]
+                if (!(sym in definers)) continue
+                # The global allocation functions are the language runtime'"'"'s;
+                # the memory tracker replaces them for every caller.
+                if (sym ~ /^_Z(nw|na|dl|da)[mPvjS]/) continue
+                if ((sym SUBSEP m) in definedIn) continue
+                k = split(definers[sym], d, " ")
+                ok = 0; to = ""
+                for (j = 1; j <= k; ++j) {
+                    if ((m " " d[j]) in allowed || (m " " d[j]) in pair) { ok = 1; break }
+                    if (to == "" || d[j] !~ /^outside:/) to = d[j]
+                }
+                if (ok) continue
+                obj = needs[order[i]]
+                plain = demangled(sym)
+                from = shown(fileNaming(sources[obj], sym))
+                defobj = definedIn[sym SUBSEP to]
+                at = shown(fileNaming(sources[defobj], sym))
+                if (to ~ /^outside:/)
+                    print "check-modules: " from " refers to " plain ", defined in " at ", outside the modules: no module may use it"
+                else
+                    print "check-modules: " from " refers to " plain ", defined in " at ", but " m " may not use " to " (the link follows the order too: name " to " in its USES or add a boundary)"
+                bad = 1
+            }
+            exit bad
+        }'
+}
+
+if [ -n "$build" ] && ! check_links; then
     failed=1
 fi
 

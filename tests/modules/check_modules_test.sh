@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The module-order check on small trees of its own and on a copy of the
 # engine's tree with one wrong include: what it must let pass and what it
-# must refuse, with the file and the modules named.
+# must refuse, with the file and the modules named. With a build folder
+# (tests/modules/check_modules_test.sh [BUILD]), the link check on that
+# build's objects as well.
 set -uo pipefail
 
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-modules.sh
@@ -31,10 +33,12 @@ CM
     printf '#include "mid/b.h"\n  #  include <low/a.h>\n' >"$work/t/top/c.cpp"
 }
 
-# expect <pass|fail> <name> [text the output must hold]
+# expect <pass|fail> <name> [text the output must hold]; the check's options
+# are in $options.
+options=()
 expect() {
     local want=$1 name=$2 text=${3:-} out rc
-    out=$("$check" "$work/t" 2>&1)
+    out=$("$check" "${options[@]}" "$work/t" 2>&1)
     rc=$?
     if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -ne 1 ]; }; then
         echo "FAILED: $name: exit status $rc"
@@ -67,6 +71,12 @@ make_tree
 sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
 echo 'engine_module(mid)' >"$work/t/mid/CMakeLists.txt"
 expect fail "an include of a lower module the includer does not name" 'mid may not use low'
+
+# The grammar's prologue is compiled into its module like any source.
+make_tree
+sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+printf '%%{\n#include "low/a.h"\n#include "top/c.h"\n%%}\n%%%%\nstart: ;\n' >"$work/t/mid/parse.y"
+expect fail "a grammar including a higher module" 'mid/parse.y:3 includes top/c.h, but mid may not use top'
 
 make_tree
 sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
@@ -165,6 +175,62 @@ static_install 'struct NameIt
 } nameIt;'
 expect pass "a struct whose constructor installs nothing"
 
+# The order on the link, from the objects of a build: what a module's objects
+# leave undefined must be defined in a module it may use, however the source
+# declared it. The build is a folder of objects named by its
+# compile_commands.json, as CMake writes it; one source is generated into the
+# build folder, as the script parser is.
+CXX=${CXX:-c++}
+# link_tree <mid's source> [generated source of mid]: low defines lowCount,
+# top defines topCount and g_topLevel; mid's sources are compiled as given,
+# the generated one from the build folder.
+link_tree() {
+    make_tree
+    sed -i 's/${PAIRS}//' "$work/t/CMakeLists.txt"
+    rm -rf "$work/b"
+    mkdir -p "$work/b/low/CMakeFiles/low.dir" "$work/b/mid/CMakeFiles/mid.dir" "$work/b/top/CMakeFiles/top.dir"
+    printf 'int lowCount() { return 1; }\n' >"$work/t/low/low.cpp"
+    printf '%s\n' "$1" >"$work/t/mid/mid.cpp"
+    printf 'int topCount() { return 3; }\nint g_topLevel = 4;\n' >"$work/t/top/top.cpp"
+    local sources=("low $work/t/low/low.cpp" "mid $work/t/mid/mid.cpp" "top $work/t/top/top.cpp")
+    if [ -n "${2:-}" ]; then
+        printf '%s\n' "$2" >"$work/b/mid/parse.tab.cpp"
+        sources+=("mid $work/b/mid/parse.tab.cpp")
+    fi
+    local entries="" m f obj
+    for s in "${sources[@]}"; do
+        m=${s%% *} f=${s#* }
+        obj="CMakeFiles/$m.dir/$(basename "$f").o"
+        "$CXX" -c -o "$work/b/$m/$obj" "$f" || return 1
+        entries+="${entries:+,}{\"directory\": \"$work/b/$m\", \"command\": \"c++ -c -o $obj $f\", \"file\": \"$f\"}"
+    done
+    echo "[$entries]" >"$work/b/compile_commands.json"
+}
+options=(--objects "$work/b")
+
+link_tree 'int lowCount();
+#include <cstdlib>
+int midCount() { return lowCount() + int(std::strtol("2", nullptr, 10)); }'
+expect pass "a module calling its own, a lower module and the C library"
+
+link_tree 'int topCount();
+int midCount() { return topCount(); }'
+expect fail "a function of a higher module declared locally" \
+    'mid/mid.cpp refers to topCount(), defined in top/top.cpp, but mid may not use top'
+
+link_tree 'extern int g_topLevel;
+int midLevel() { return g_topLevel; }'
+expect fail "a variable of a higher module declared locally" \
+    'mid/mid.cpp refers to g_topLevel, defined in top/top.cpp, but mid may not use top'
+
+# A source the build generates (the parser from its grammar) is part of its
+# module: its undefined symbols are the module's.
+link_tree 'int midCount() { return 2; }' 'int topCount();
+int parse() { return topCount(); }'
+expect fail "the generated parser's object calling a higher module" \
+    '(generated) mid/parse.tab.cpp refers to topCount(), defined in top/top.cpp, but mid may not use top'
+options=()
+
 # The engine's own tree passes, and fails once a low module includes a high
 # one's header.
 rm -rf "$work/t"
@@ -189,6 +255,26 @@ expect fail "the engine's tree with the collision gadgets defined in the actors'
 mv "$work/t/engine/script/actor/CollisionGadgets.cpp" "$work/t/engine/collision/CollisionGadgets.cpp"
 printf 'namespace {\nconst bool hostFatal = (osSetFatalHandler(nullptr), true);\n}\n' >>"$work/t/engine/core/Log.cpp"
 expect fail "the engine's tree with a hook installed by a static initialiser" 'engine/core/Log.cpp:'
+sed -i '$d' "$work/t/engine/core/Log.cpp"
+sed -i '$d' "$work/t/engine/core/Log.cpp"
+sed -i '$d' "$work/t/engine/core/Log.cpp"
+# The script grammar is one of its module's sources.
+echo '#include "game/shell/Gamelet.h"' >>"$work/t/engine/compiler/parse.y"
+expect fail "the engine's tree with the script grammar including the game shell" \
+    'engine/compiler/parse.y:'"$(wc -l <"$work/t/engine/compiler/parse.y")"' includes game/shell/Gamelet.h, but engine/compiler may not use game/shell'
+sed -i '$d' "$work/t/engine/compiler/parse.y"
+
+# With the build's objects (the folder given): the engine's link keeps the
+# order, and the script package's sum of class records reaches the models'
+# animation gadget only while its USES names the models.
+if [ -n "${1:-}" ]; then
+    options=(--objects "$1")
+    expect pass "the engine's tree and objects"
+    echo 'engine_module(script_gadgets USES engine/script/actor)' >"$work/t/engine/script/gadgets/CMakeLists.txt"
+    expect fail "the engine's objects with the script package not naming the models" \
+        'engine/script/gadgets/ScriptPackage.cpp refers to Anim_ClassID, defined in '
+    options=()
+fi
 
 if [ $failures -ne 0 ]; then
     echo "$failures case(s) failed"
