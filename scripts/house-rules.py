@@ -11,7 +11,9 @@ file and line that breaks it (STYLE.md, ARCHITECTURE.md).
   functions     no function of the engine, the game, the host layer, the
                 composition root or the game executable is longer than 200
                 lines, but the interpreter's dispatch (execCode), whose one
-                switch over the instruction set is the interpreter
+                switch over the instruction set is the interpreter; the
+                functions and their ends are universal-ctags' (members in
+                their class, lambdas and all)
   output        nothing prints past the log: no printf, puts, std::cout or
                 std::cerr to the terminal and no ANSI escape sequence in a
                 source but the log's own (engine/core/Log.cpp) and the host
@@ -79,39 +81,59 @@ def code_lines(text):
     return out
 
 
+def function_spans(root):
+    """(file, first line, last line, name) for every function body of the
+    product sources as universal-ctags parses them: members defined inside
+    their class, functions in indented namespaces, bodies that open on the
+    signature's line and lambdas (named after the function they are in)
+    alike. None when ctags is missing."""
+    files = [rel for _, rel in sources(root, (".cpp", ".h", ".inl"))]
+    if not files:
+        return []
+    try:
+        out = subprocess.run(["ctags", "--sort=no", "--language-force=C++", "--kinds-C++=f", "--fields=+neZ",
+                              "--excmd=number", "-f", "-", "-L", "-"], input="\n".join(files), cwd=root,
+                             capture_output=True, text=True)
+    except OSError:
+        return None
+    if out.returncode != 0 or "Universal Ctags" not in subprocess.run(["ctags", "--version"], capture_output=True,
+                                                                       text=True).stdout:
+        return None
+    spans = []
+    for line in out.stdout.splitlines():
+        w = line.split("\t")
+        if len(w) < 4:
+            continue
+        fields = dict(f.split(":", 1) for f in w[3:] if ":" in f)
+        if "line" not in fields or "end" not in fields:
+            continue
+        name, scope = w[0], fields.get("scope", "")
+        kind, _, owner = scope.partition(":")
+        # Anonymous namespaces and lambdas have made-up names (__anon...).
+        owner = "::".join(p for p in owner.split("::") if not p.startswith("__anon"))
+        if name.startswith("__anon"):
+            name = "a lambda in " + (owner.rsplit("::", 1)[-1] if kind == "function" and owner else "namespace scope")
+        elif kind in ("class", "struct", "union", "namespace") and owner:
+            name = owner + "::" + name
+        spans.append((w[1], int(fields["line"]), int(fields["end"]), name))
+    return spans
+
+
 def functions(root):
-    """A definition opens with "{" alone at the start of a line and ends at
-    the next "}" at the start of a line (the house's layout, STYLE.md); its
-    length counts from the first line of its signature."""
+    """No function is longer than LIMIT lines, from the line that names it
+    to its closing brace, as ctags reads the sources (not by the layout of
+    its braces). The interpreter's dispatch alone is exempt."""
+    spans = function_spans(root)
+    if spans is None:
+        return ["universal-ctags is needed to read the functions (scripts/setup.sh installs it)"]
     bad = []
-    for path, rel in sources(root, (".cpp", ".h", ".inl")):
-        lines = open(path, encoding="utf-8", errors="replace").read().split("\n")
-        i = 0
-        while i < len(lines):
-            if lines[i].rstrip() == "{" and i > 0:
-                j = i - 1
-                while j > 0 and not lines[j].strip():
-                    j -= 1
-                # The signature's first line: back over its continuation
-                # lines, which are indented.
-                first = j
-                while first > 0 and lines[first][:1].isspace() and lines[first - 1].strip() and \
-                        not lines[first - 1].rstrip().endswith((";", "}", "{", ":")):
-                    first -= 1
-                k = i + 1
-                while k < len(lines) and not lines[k].startswith("}"):
-                    k += 1
-                n = k - j + 1
-                head = " ".join(l.strip() for l in lines[first:j + 1])
-                if n > LIMIT and "(" in head:
-                    name = re.search(r"([\w:~]+)\s*\(", head)
-                    name = name.group(1) if name else head[:60]
-                    dispatch = rel == "engine/script/vm/Fnct_exec.cpp" and name == "execCode"
-                    if not dispatch:
-                        bad.append("%s:%d: %s is %d lines long (at most %d): cut it into named steps" %
-                                   (rel, first + 1, name, n, LIMIT))
-                i = k
-            i += 1
+    for rel, first, last, name in spans:
+        n = last - first + 1
+        if n <= LIMIT:
+            continue
+        if rel == "engine/script/vm/Fnct_exec.cpp" and name.endswith("execCode"):
+            continue
+        bad.append("%s:%d: %s is %d lines long (at most %d): cut it into named steps" % (rel, first, name, n, LIMIT))
     return bad
 
 

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev bison
   libfreetype-dev fonts-dejavu-core espeak-ng
   libsdl2-dev libx11-dev xvfb xauth xdotool
+  universal-ctags
   clang libclang-rt-dev
 )
 # Benchmark peers, not needed to build or test: with BENCH_PEERS=1 the

@@ -44,6 +44,20 @@ expect fail "a function over 200 lines" "game/probe/Long.cpp:156: longOne is 209
     python3 "$rules" functions "$work/f"
 rm "$work/f/game/probe/Long.cpp"
 expect pass "the interpreter's dispatch alone over 200 lines" "" python3 "$rules" functions "$work/f"
+# Long functions in the layouts a count of braces in column 0 missed: each is
+# found, with the line that names it.
+body() { for _ in $(seq 1 205); do printf '        x += 1;\n'; done; }
+{ printf '// a probe\nint braced(int x) {\n'; body; printf '    return x;\n}\n'; } >"$work/f/game/probe/Braced.cpp"
+{ printf 'class eProbe\n{\npublic:\n    int member(int x)\n    {\n'; body; printf '        return x;\n    }\n};\n'; } \
+    >"$work/f/game/probe/Member.h"
+{ printf 'namespace probe\n{\n    int indented(int x)\n    {\n'; body; printf '        return x;\n    }\n}\n'; } \
+    >"$work/f/game/probe/Indented.cpp"
+{ printf 'int closed(int x)\n{\n    struct Step\n    {\n        int by;\n};\n'; body; printf '    return x;\n}\n'; } \
+    >"$work/f/game/probe/Closed.cpp"
+for probe in "Braced.cpp:2: braced is 208" "Member.h:4: eProbe::member is 209" \
+    "Indented.cpp:3: probe::indented is 209" "Closed.cpp:1: closed is 213"; do
+    expect fail "a long function: ${probe%% is*}" "game/probe/$probe lines long" python3 "$rules" functions "$work/f"
+done
 
 # --- output ----------------------------------------------------------------
 mkdir -p "$work/o/game/probe" "$work/o/engine/core"
