@@ -129,15 +129,46 @@ expect fail "a loose global in a unit of several files" "game/probe/Counter.cpp:
     python3 "$rules" globals "$work/u/b" --max 0 --root "$work/u/src"
 
 # --- the module table -------------------------------------------------------
+# A copy of the tree; each probe breaks one cell.
 mkdir -p "$work/t"
-(cd "$source_root" && tar -cf - CMakeLists.txt ARCHITECTURE.md $(sed 's/#.*//' CMakeLists.txt | tr '\n' ' ' |
-    grep -o 'set( *ENGINE_MODULES [^)]*)' | sed -e 's/^set( *ENGINE_MODULES//' -e 's/)$//' |
-    tr -s ' ' '\n' | grep -v '^$' | sed 's|$|/CMakeLists.txt|')) | tar -xf - -C "$work/t"
-expect pass "the engine's own table" "" python3 "$source_root/scripts/module-table.py" "$work/t"
-line=$(grep -n '^| `engine/anim` |' "$work/t/ARCHITECTURE.md" | cut -d: -f1)
-sed -i "${line}s/| \`engine\/core\` |\$/| \`engine\/core\`, \`engine\/render\` |/" "$work/t/ARCHITECTURE.md"
-expect fail "a row that names a module its USES list does not" "ARCHITECTURE.md:$line: \`engine/anim\` may use \`engine/core\`" \
-    python3 "$source_root/scripts/module-table.py" "$work/t"
+(cd "$source_root" && git ls-files | tar -cf - -T -) | tar -xf - -C "$work/t"
+cp "$work/t/ARCHITECTURE.md" "$work/t/ARCHITECTURE.md.orig"
+table() { python3 "$source_root/scripts/module-table.py" "$work/t"; }
+expect pass "the engine's own table" "" table
+row() { grep -n "^| \`$1\` |" "$work/t/ARCHITECTURE.md" | tail -1 | cut -d: -f1; }
+# probe_table DESCRIPTION WANTED-OUTPUT SED-SCRIPT: the probe is the table
+# as the script edits it.
+probe_table() {
+    cp "$work/t/ARCHITECTURE.md.orig" "$work/t/ARCHITECTURE.md"
+    sed -i "$3" "$work/t/ARCHITECTURE.md"
+    expect fail "$1" "$2" table
+}
+line=$(row engine/anim)
+probe_table "a row that names a module its USES list does not" "ARCHITECTURE.md:$line: \`engine/anim\` may use \`engine/core\`" \
+    "${line}s/| \`engine\/core\` |\$/| \`engine\/core\`, \`engine\/render\` |/"
+line=$(row platform)
+probe_table "a holds cell naming a path of another module" \
+    "ARCHITECTURE.md:$line: the row of \`platform\` names \`game/net\`, which matches no file or folder of platform" \
+    "${line}s/(\`net\`)/(\`game\/net\`)/"
+line=$(row game/fx)
+probe_table "a holds cell naming another module's file" \
+    "ARCHITECTURE.md:$line: the row of \`game/fx\` names \`LevelLoadPasses\`, which is a file of game/tools, not of game/fx" \
+    "${line}s/ water and the rings/ water (\`LevelLoadPasses\`) and the rings/"
+probe_table "a holds cell naming what is nowhere" "the row of \`game/fx\` names \`eNoSuchEffect\`, which is nowhere in the tree" \
+    "${line}s/ water and the rings/ water (\`eNoSuchEffect\`) and the rings/"
+line=$(row game/tools)
+probe_table "a row leaving out one of its larger files" \
+    "ARCHITECTURE.md:$line: the row of \`game/tools\` does not name \`LevelLoadPasses\` (game/tools/LevelLoadPasses.cpp" \
+    "${line}s/ (\`LevelLoadPasses\`)//"
+line=$(grep -n 'engine/render/Shader\*\.cpp' "$work/t/ARCHITECTURE.md" | head -1 | cut -d: -f1)
+probe_table "a path in the text that names nothing" "ARCHITECTURE.md:$line: \`render/Shader*.cpp\` names no file or folder" \
+    "${line}s/\`engine\/render\/Shader/\`render\/Shader/"
+cp "$work/t/ARCHITECTURE.md.orig" "$work/t/ARCHITECTURE.md"
+# A new file large enough to be one of its module's larger ones.
+for _ in $(seq 1 1200); do echo '// a probe'; done >"$work/t/game/tools/ProbeBake.cpp"
+expect fail "a new large file its row does not name" \
+    "the row of \`game/tools\` does not name \`ProbeBake\` (game/tools/ProbeBake.cpp: 1200 lines)" table
+rm "$work/t/game/tools/ProbeBake.cpp"
 
 # --- the wiring figures -----------------------------------------------------
 mkdir -p "$work/w/scripts" "$work/w/root"
