@@ -33,7 +33,8 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+scripts=$(cd "$(dirname "$0")" && pwd)
+root=${1:-$(dirname "$scripts")}
 cd "$root"
 
 # The words of a set(NAME ...) call in the root CMakeLists.txt, comments cut.
@@ -332,47 +333,12 @@ fi
 # the modules that define them (nm). A symbol that a module it may use (or
 # its pair) defines passes, and so does one that no object of the build
 # defines (the C and C++ libraries, ODE, zlib...); one defined only in a
-# module it may not use, or only outside the modules (the composition root,
-# the game executable, tests), fails, with the file that refers to it.
+# module it may not use, or only by the composition root (linked into the
+# engine library beside them), fails, with the file that refers to it.
 check_links() {
     local objects
-    objects=$(python3 - "$build" "${modules[@]}" <<'PY'
-import json, os, re, shlex, sys
-build, modules = sys.argv[1], sys.argv[2:]
-def unit_files(path):
-    # A unit of several files (CMake's unity batches) holds only their includes.
-    if not re.search(r"/Unity/unity_\d+_cxx\.cxx$", path):
-        return [path]
-    try:
-        text = open(path, encoding="utf-8", errors="replace").read()
-    except OSError:
-        return [path]
-    return re.findall(r'^#include "([^"]+)"', text, re.M) or [path]
-try:
-    entries = json.load(open(os.path.join(build, "compile_commands.json")))
-except (OSError, ValueError) as e:
-    sys.exit("check-modules: %s: no compile_commands.json to read the objects from (%s)" % (build, e))
-for e in entries:
-    words = shlex.split(e["command"]) if "command" in e else e["arguments"]
-    if "-o" not in words:
-        continue
-    obj = os.path.normpath(os.path.join(e["directory"], words[words.index("-o") + 1]))
-    if not os.path.exists(obj):
-        continue
-    rel = os.path.relpath(obj, build)
-    owner = rel.split("/CMakeFiles/", 1)[0] if "/CMakeFiles/" in rel else ""
-    if owner not in modules:
-        # Outside the modules: named by its top folder (root objects are
-        # compiled into the engine library's own folder).
-        # Outside the modules, only the composition root is linked into the
-        # engine library with them (tests and programs that define what a
-        # module lacks fail to link on their own).
-        if "/root/" not in "/" + rel:
-            continue
-        owner = "outside:root"
-    print("%s\t%s\t%s" % (owner, obj, ";".join(unit_files(e["file"]))))
-PY
-    ) || { echo "$objects"; return 1; }
+    objects=$(python3 "$scripts/unitfiles.py" --objects "$build" "${modules[@]}" 2>&1) ||
+        { echo "check-modules: $objects"; return 1; }
     [ -n "$objects" ] || { echo "check-modules: $build: no objects: build first"; return 1; }
     local srcroot=$PWD
     # shellcheck disable=SC2086
@@ -398,7 +364,7 @@ PY
             sym = w[1]; type = w[2]
             m = owner[obj]
             if (m == "") next
-            if (type == "U" && m !~ /^outside:/) {
+            if (type == "U" && m != "root") {
                 if (!((m SUBSEP sym) in needs)) {
                     needs[m SUBSEP sym] = obj
                     order[++count] = m SUBSEP sym
@@ -466,7 +432,7 @@ PY
                 ok = 0; to = ""
                 for (j = 1; j <= k; ++j) {
                     if ((m " " d[j]) in allowed || (m " " d[j]) in pair) { ok = 1; break }
-                    if (to == "" || d[j] !~ /^outside:/) to = d[j]
+                    if (to == "" || d[j] != "root") to = d[j]
                 }
                 if (ok) continue
                 obj = needs[order[i]]
@@ -474,8 +440,8 @@ PY
                 from = shown(fileNaming(sources[obj], sym))
                 defobj = definedIn[sym SUBSEP to]
                 at = shown(fileNaming(sources[defobj], sym))
-                if (to ~ /^outside:/)
-                    print "check-modules: " from " refers to " plain ", defined in " at ", outside the modules: no module may use it"
+                if (to == "root")
+                    print "check-modules: " from " refers to " plain ", defined in " at ", the composition root: no module may use it"
                 else
                     print "check-modules: " from " refers to " plain ", defined in " at ", but " m " may not use " to " (the link follows the order too: name " to " in its USES or add a boundary)"
                 bad = 1

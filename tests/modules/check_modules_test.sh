@@ -192,7 +192,11 @@ link_tree() {
     printf 'int lowCount() { return 1; }\n' >"$work/t/low/low.cpp"
     printf '%s\n' "$1" >"$work/t/mid/mid.cpp"
     printf 'int topCount() { return 3; }\nint g_topLevel = 4;\n' >"$work/t/top/top.cpp"
-    local sources=("low $work/t/low/low.cpp" "mid $work/t/mid/mid.cpp" "top $work/t/top/top.cpp")
+    # The composition root, compiled into the engine library's own folder.
+    mkdir -p "$work/t/root" "$work/b/CMakeFiles/engine.dir/root"
+    printf 'void registerAll() {}\n' >"$work/t/root/Services.cpp"
+    local sources=("low $work/t/low/low.cpp" "mid $work/t/mid/mid.cpp" "top $work/t/top/top.cpp"
+        ". $work/t/root/Services.cpp")
     if [ -n "${2:-}" ]; then
         printf '%s\n' "$2" >"$work/b/mid/parse.tab.cpp"
         sources+=("mid $work/b/mid/parse.tab.cpp")
@@ -201,6 +205,7 @@ link_tree() {
     for s in "${sources[@]}"; do
         m=${s%% *} f=${s#* }
         obj="CMakeFiles/$m.dir/$(basename "$f").o"
+        [ "$m" = . ] && obj="CMakeFiles/engine.dir/root/$(basename "$f").o"
         "$CXX" -c -o "$work/b/$m/$obj" "$f" || return 1
         entries+="${entries:+,}{\"directory\": \"$work/b/$m\", \"command\": \"c++ -c -o $obj $f\", \"file\": \"$f\"}"
     done
@@ -222,6 +227,11 @@ link_tree 'extern int g_topLevel;
 int midLevel() { return g_topLevel; }'
 expect fail "a variable of a higher module declared locally" \
     'mid/mid.cpp refers to g_topLevel, defined in top/top.cpp, but mid may not use top'
+
+link_tree 'void registerAll();
+void midStart() { registerAll(); }'
+expect fail "a module calling the composition root" \
+    'mid/mid.cpp refers to registerAll(), defined in root/Services.cpp, the composition root'
 
 # A source the build generates (the parser from its grammar) is part of its
 # module: its undefined symbols are the module's.
