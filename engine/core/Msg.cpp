@@ -90,6 +90,14 @@ bool eGetMessageInt(eMsg* msg, int& out)
     return true;
 }
 
+bool eSetMessageInt(eMsg* msg, int value)
+{
+    if (!msg->instanceOf(&eIntMsg::_TypeInfo))
+        return false;
+    static_cast<eIntMsg*>(msg)->setValue(value);
+    return true;
+}
+
 // --- Archive forms -------------------------------------------------------------
 
 void eMsg::serialize(eArchive& ar)

@@ -6,6 +6,13 @@
 //
 // The value boxes eFloat, eInt and eFloatTriple carry the values of sendf,
 // sendi and send3f (inside an eRefMsg) and the script values of those types.
+//
+// A number in a message (eFloatMsg, eIntMsg, and eFloat or eInt in an
+// eRefMsg) is read only through eGetMessageNumber, eGetMessageInt and
+// eGetNumber (below), so that it reaches every receiver in whatever form its
+// sender chose: the four keep their value private to those readers; a
+// sender changes its own message's value with setValue, a receiver answers
+// a query with eSetMessageInt.
 #pragma once
 
 #include "engine/core/Box.h"
@@ -38,7 +45,11 @@ public:
     eFloatMsg() : value(0.0f) {}
     eFloatMsg(const eString& n, float v) : eMsg(n), value(v) {}
     void serialize(eArchive& ar) override;
-    float value;
+    void setValue(float v) { value = v; }
+
+private:
+    friend bool eGetMessageNumber(eMsg* msg, float& out);
+    float value; // read through eGetMessageNumber (the house's one number reader)
 };
 
 class eStringMsg : public eMsg
@@ -68,7 +79,12 @@ public:
     eIntMsg() : value(0) {}
     eIntMsg(const eString& n, int v) : eMsg(n), value(v) {}
     void serialize(eArchive& ar) override;
-    int value;
+    void setValue(int v) { value = v; }
+
+private:
+    friend bool eGetMessageNumber(eMsg* msg, float& out);
+    friend bool eGetMessageInt(eMsg* msg, int& out);
+    int value; // read through eGetMessageInt or eGetMessageNumber (the house's one number reader)
 };
 
 // Holds one counted reference to its value while it lives.
@@ -145,8 +161,11 @@ public:
     eFloat(eFloat& source, eCloner& cloner) : eRefCounter(source, cloner), value(source.value) {}
     void serialize(eArchive& ar) override;
     eObject* clone(eCloner& cloner) override;
-    operator float() const { return value; }
-    float value;
+    void setValue(float v) { value = v; }
+
+private:
+    friend bool eGetNumber(eObject* value, float& out);
+    float value; // read through eGetNumber or eGetMessageNumber (the house's one number reader)
 };
 
 class eInt : public eRefCounter
@@ -158,8 +177,12 @@ public:
     eInt(eInt& source, eCloner& cloner) : eRefCounter(source, cloner), value(source.value) {}
     void serialize(eArchive& ar) override;
     eObject* clone(eCloner& cloner) override;
-    operator int() const { return value; }
-    int value;
+    void setValue(int v) { value = v; }
+
+private:
+    friend bool eGetNumber(eObject* value, float& out);
+    friend bool eGetMessageInt(eMsg* msg, int& out);
+    int value; // read through eGetMessageInt or eGetNumber (the house's one number reader)
 };
 
 class eFloatTriple : public eRefCounter
@@ -191,6 +214,10 @@ bool eGetMessageNumber(eMsg* msg, float& out);
 bool eGetNumber(eObject* value, float& out);
 // As an int: ints exactly, other numbers through the saturating conversion.
 bool eGetMessageInt(eMsg* msg, int& out);
+// The reply to a query that asks for an int (an eIntMsg its sender reads
+// back): writes out into it; false, with the message untouched, for any
+// other message.
+bool eSetMessageInt(eMsg* msg, int value);
 
 extern unsigned int eMsg_ClassID;
 extern unsigned int eFloatMsg_ClassID;

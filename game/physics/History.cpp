@@ -642,7 +642,7 @@ int eHistory::dispatch(int id, eObject* value)
     if (id != 1)
         return -1;
     float v = 0.0f;
-    if (!value || !value->instanceOf(&eFloat::_TypeInfo) || !eGetNumber(value, v))
+    if (!eGetNumber(value, v))
     {
         warn("landing sound without a value dropped");
         return 1;

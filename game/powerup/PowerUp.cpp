@@ -102,8 +102,7 @@ int ePowerUp::handler(eObject* self, eMsg* msg)
     // Asked by collectors that count items by kind.
     if (msg->equals("getItemToCollectTypeTo"))
     {
-        if (msg->instanceOf(&eIntMsg::_TypeInfo))
-            static_cast<eIntMsg*>(msg)->value = item->type;
+        eSetMessageInt(msg, item->type);
         return 1;
     }
     return Gadget::handler(self, msg);

@@ -614,14 +614,12 @@ void eDod2Gamelet::makeLoadTest()
 int eDod2Gamelet::handler(eObject* self, eMsg* msg)
 {
     eDod2Gamelet* app = static_cast<eDod2Gamelet*>(self);
-    const auto intValue = [msg](int& out) { return msg->instanceOf(&eIntMsg::_TypeInfo) && eGetMessageInt(msg, out); };
     if (msg->equals("enableSteering") || msg->equals("disableSteering"))
         return 1;
     if (msg->equals("getCurrentLevel"))
     {
-        if (!msg->instanceOf(&eIntMsg::_TypeInfo))
+        if (!eSetMessageInt(msg, app->loadedLevel))
             return eObject::handler(self, msg);
-        static_cast<eIntMsg*>(msg)->value = app->loadedLevel;
         return 1;
     }
     if (msg->equals("loadLevel"))
@@ -660,9 +658,12 @@ int eDod2Gamelet::handler(eObject* self, eMsg* msg)
     }
     if (msg->equals("activateLevelByIdx"))
     {
-        int idx = 0;
-        if (!intValue(idx))
+        // An integer in whatever form it came (the level changer sends an
+        // eIntMsg); anything else is fatal.
+        float number = 0.0f;
+        if (!eGetMessageNumber(msg, number) || number != std::trunc(number))
             errorf("activateLevelByIdx requires int msg !");
+        const int idx = eFloatToInt(number);
         dprintf("activateLevelByIdx(): idx = %i [1_based]\n", idx);
         if (eLevelDesc* level = theGame.getLevel(idx - 1))
         {

@@ -51,7 +51,9 @@ int eLevelChanger::getCurrentLevel()
 {
     eIntMsg msg("getCurrentLevel", 0);
     sendToApp(this, msg);
-    return msg.value;
+    int level = 0;
+    eGetMessageInt(&msg, level);
+    return level;
 }
 
 void eLevelChanger::activateNextLevel()

@@ -1,8 +1,11 @@
 #include "support/TestSupport.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Msg.h"
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,5 +98,33 @@ std::vector<std::string> reportMessages(const std::string& report)
             out.push_back(line.substr(at + 4));
         pos = end + 1;
     }
+    return out;
+}
+
+float numberIn(eObject* valueOrMessage)
+{
+    float out = NAN;
+    if (valueOrMessage && valueOrMessage->instanceOf(&eMsg::_TypeInfo))
+        eGetMessageNumber(static_cast<eMsg*>(valueOrMessage), out);
+    else
+        eGetNumber(valueOrMessage, out);
+    return out;
+}
+
+int intIn(eObject* valueOrMessage)
+{
+    int out = INT_MIN;
+    if (valueOrMessage && valueOrMessage->instanceOf(&eMsg::_TypeInfo))
+    {
+        eGetMessageInt(static_cast<eMsg*>(valueOrMessage), out);
+        return out;
+    }
+    if (!valueOrMessage || !valueOrMessage->instanceOf(&eRefCounter::_TypeInfo))
+        return out;
+    // A value alone, carried by a message that holds no count on it.
+    eRefMsg carrier;
+    carrier.value = static_cast<eRefCounter*>(valueOrMessage);
+    eGetMessageInt(&carrier, out);
+    carrier.value = nullptr;
     return out;
 }

@@ -34,6 +34,16 @@ void installThrowingFatalHandler();
 
 #define EXPECT_FATAL(stmt, text) EXPECT_EQ(FATAL_TEXT(stmt), std::string(text))
 
+class eObject;
+
+// The number a value box (eFloat, eInt...) or a message carries, read as
+// every receiver reads it (eGetNumber, eGetMessageNumber); NaN when it
+// carries none.
+float numberIn(eObject* valueOrMessage);
+// The same as an int (eGetMessageInt: ints exactly); INT_MIN when it carries
+// none.
+int intIn(eObject* valueOrMessage);
+
 // Source and build folders of the project: the test's environment may name
 // others; by default those of the build that made the test program.
 std::string sourceDir();

@@ -126,13 +126,14 @@ void eReplicator::record(Actor* actor, eRefCounter* receiver, int callIndex, eRe
     unsigned int gadgetIndex = receiver->getObjectIndex();
     unsigned int stateIndex = getActorStateIndex(actor);
     int kind;
+    float number = 0.0f;
     if (!param)
         kind = KIND_NULL;
     else if (isRegistered(param))
         kind = KIND_OBJECT;
     else if (param->instanceOf(&eString2::_TypeInfo))
         kind = KIND_STRING;
-    else if (param->instanceOf(&eFloat::_TypeInfo))
+    else if (eGetNumber(param, number))
         kind = KIND_FLOAT;
     else if (param->instanceOf(&eFloatPair::_TypeInfo))
         kind = KIND_PAIR;
@@ -187,12 +188,8 @@ void eReplicator::record(Actor* actor, eRefCounter* receiver, int callIndex, eRe
         break;
     }
     case KIND_FLOAT:
-    {
-        float v = 0.0f;
-        eGetNumber(param, v);
-        putF(buffer, v);
+        putF(buffer, number);
         break;
-    }
     case KIND_PAIR:
         putF(buffer, static_cast<eFloatPair*>(param)->first);
         putF(buffer, static_cast<eFloatPair*>(param)->second);

@@ -80,12 +80,6 @@ eRefCounter* carried(eMsg* msg)
 {
     return msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
 }
-
-const eFloat* carriedFloat(eMsg* msg)
-{
-    eRefCounter* o = carried(msg);
-    return o && o->instanceOf(&eFloat::_TypeInfo) ? static_cast<const eFloat*>(o) : nullptr;
-}
 } // namespace
 
 int eFloatValue::handler(void* owner, int offset, const char* name, eMsg* msg, float dflt)
@@ -124,18 +118,22 @@ int eFloatValue::handler(void* owner, int offset, const char* name, eMsg* msg, f
         set(dflt);
         return 1;
     }
+    // The rest take an argument: a pair, or a number in whatever form it was
+    // sent (a script's boxed float, sendf, sendi, a Float gadget).
     eRefCounter* value = carried(msg);
-    if (!value)
+    float number = 0.0f;
+    const bool isNumber = eGetMessageNumber(msg, number);
+    if (!value && !isNumber)
         return -1;
     if (std::strcmp(word, "blend") == 0)
     {
-        if (value->instanceOf(&eFloatPair::_TypeInfo))
+        if (value && value->instanceOf(&eFloatPair::_TypeInfo))
         {
             const eFloatPair* pair = static_cast<const eFloatPair*>(value);
             blend(pair->first, pair->second);
         }
-        else if (float v = 0.0f; value->instanceOf(&eFloat::_TypeInfo) && eGetNumber(value, v))
-            blend(v);
+        else if (isNumber)
+            blend(number);
         else
             errorf("%s::blend(): unknown msg type %s.", name, value->getType()->name);
         return 1;
@@ -145,18 +143,17 @@ int eFloatValue::handler(void* owner, int offset, const char* name, eMsg* msg, f
         blend(dflt);
         return 1;
     }
-    // The rest read the carried float; anything else is not theirs.
-    const eFloat* f = carriedFloat(msg);
-    if (!f)
+    // The rest read the number; anything else is not theirs.
+    if (!isNumber)
         return -1;
     if (std::strcmp(word, "set") == 0)
     {
-        set(f->value);
+        set(number);
         return 1;
     }
     if (std::strcmp(word, "blendToDefault") == 0)
     {
-        blend(dflt, f->value);
+        blend(dflt, number);
         return 1;
     }
     return -1;

@@ -500,7 +500,7 @@ void Anim::update(eAnimate*)
 
 void Anim::sendAnimFinished(eAnimate*)
 {
-    finishedMsg.value = overrun;
+    finishedMsg.setValue(overrun);
     if (actor)
         send(actor, &finishedMsg);
 }

@@ -63,11 +63,8 @@ int players()
 int onHeroStartsAttack(eObject* self, eMsg* msg)
 {
     eZunKiller* g = static_cast<eZunKiller*>(static_cast<Gadget*>(self));
-    if (!msg->instanceOf(&eRefMsg::_TypeInfo))
-        return -1;
-    eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam();
     int attack = 0;
-    if (!v || !v->instanceOf(&eInt::_TypeInfo) || !eGetMessageInt(msg, attack))
+    if (!eGetMessageInt(msg, attack))
         return -1;
     return g->heroStartsAttack(attack, msg->sender);
 }

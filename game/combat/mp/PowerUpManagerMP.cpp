@@ -890,7 +890,7 @@ int ePowerUpManagerMP::getStatus(const eString& name, eObject* argument)
             const int i = currentSlot - FIRST_WEAPON_SLOT;
             return validWeaponIndex(i) && weapons->getSubFactory(i) == static_cast<Gadget*>(argument) ? 1 : 0;
         }
-        if (float slot = 0.0f; argument && argument->instanceOf(&eFloat::_TypeInfo) && eGetNumber(argument, slot))
+        if (float slot = 0.0f; eGetNumber(argument, slot))
             return currentSlot == eFloatToInt(slot) ? 1 : 0;
         return 0;
     }
@@ -1021,7 +1021,7 @@ int ePowerUpManagerMP::dispatch(int call, eObject* parameter)
         // Replayed from another machine or a demo: the value must be a
         // number.
         float number = 0.0f;
-        if (!parameter || !parameter->instanceOf(&eFloat::_TypeInfo) || !eGetNumber(parameter, number))
+        if (!eGetNumber(parameter, number))
         {
             warn("replicated call %i without a number", call);
             return -1;

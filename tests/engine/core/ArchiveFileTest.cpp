@@ -119,7 +119,7 @@ TEST_F(ArchiveFile, ShortFilesAndHeaders)
     ar.serializeObject(box);
     ar.loadClose();
     eRef<eInt> hold = box;
-    EXPECT_EQ(box->value, 5);
+    EXPECT_EQ(numberIn(box), 5);
 }
 
 TEST_F(ArchiveFile, MemoryBlockDescriptor)
@@ -130,5 +130,5 @@ TEST_F(ArchiveFile, MemoryBlockDescriptor)
     std::memcpy(descriptor, &block, sizeof block);
     eArchive ar;
     eRef<eInt> box = static_cast<eInt*>(ar.load(descriptor, 139, 177, false));
-    EXPECT_EQ(box->value, 8);
+    EXPECT_EQ(numberIn(box.get()), 8);
 }

@@ -115,7 +115,7 @@ TEST(Archive, WorkedExampleOfAnIntMessage)
     ASSERT_TRUE(back->instanceOf(&eIntMsg::_TypeInfo));
     EXPECT_STREQ(back->name, "abc");
     EXPECT_EQ(back->sender, nullptr);
-    EXPECT_EQ(back->value, 3);
+    EXPECT_EQ(numberIn(back.get()), 3);
     EXPECT_EQ(back->getRefCount(), 1);
     EXPECT_EQ(back->name.buffer()->refCount, 1); // the string table let go
 }
@@ -183,7 +183,7 @@ TEST(Archive, HeaderCountFieldByVersion)
         im.b.resize(std::max(im.b.size(), c.padTo), 0xEE);
         eRef<eInt> box = static_cast<eInt*>(loadImage(im.b, 6, 177));
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->value, 42);
+        EXPECT_EQ(numberIn(box.get()), 42);
     }
 }
 
@@ -495,7 +495,7 @@ TEST(Archive, ObjectsDroppedByTheirReaderStayValidUntilTheLoadEnds)
     auto* in = static_cast<eRefMsg*>(back->getParam());
     ASSERT_TRUE(in->instanceOf(&eRefMsg::_TypeInfo));
     EXPECT_EQ(in->getRefCount(), 1);
-    EXPECT_EQ(static_cast<eInt*>(in->getParam())->value, 9);
+    EXPECT_EQ(numberIn(in->getParam()), 9);
     EXPECT_EQ(in->getParam()->getRefCount(), 1);
 }
 
@@ -512,7 +512,7 @@ TEST(Archive, ObjectsLeftWithoutAnOwnerAreFreedAndTheirLinksCleared)
     root->setSender(loose.get());
     eRef<eRefMsg> back = static_cast<eRefMsg*>(loadImage(saveRoot(root.get(), 160)));
     EXPECT_EQ(back->sender, nullptr);
-    EXPECT_EQ(static_cast<eInt*>(back->getParam())->value, 5);
+    EXPECT_EQ(numberIn(back->getParam()), 5);
     EXPECT_EQ(back->getParam()->getRefCount(), 1);
 
     // A sender that the root holds, or the root itself, stays.

@@ -166,7 +166,7 @@ TEST(Msg, TypedSendsCarryCountedBoxes)
         seenBoxType = r->getParam()->getType();
         seenCount = r->getParam()->getRefCount();
         if (seenBoxType == &eInt::_TypeInfo)
-            seenValue = static_cast<eInt*>(r->getParam())->value;
+            seenValue = int(numberIn(r->getParam()));
         return 1;
     };
     EXPECT_EQ(sender.sendi(target, "m", 5), 1);
@@ -180,7 +180,7 @@ TEST(Msg, TypedSendsCarryCountedBoxes)
     target->onMessage = [&](eMsg* m) {
         auto* box = static_cast<eFloat*>(static_cast<eRefMsg*>(m)->getParam());
         EXPECT_EQ(box->getType(), &eFloat::_TypeInfo);
-        seenFloat = *box;
+        seenFloat = numberIn(box);
         return 1;
     };
     sender.sendf(target, "f", 2.5f);
@@ -282,10 +282,10 @@ TEST(Msg, MessagesArchiveAndComeBack)
     eRef<eIntMsg> i = roundTrip(new eIntMsg(eString("abc"), 3));
     EXPECT_STREQ(i->name, "abc");
     EXPECT_EQ(i->sender, nullptr);
-    EXPECT_EQ(i->value, 3);
+    EXPECT_EQ(numberIn(i.get()), 3);
 
     eRef<eFloatMsg> f = roundTrip(new eFloatMsg(eString("f"), -1.5f));
-    EXPECT_EQ(f->value, -1.5f);
+    EXPECT_EQ(numberIn(f.get()), -1.5f);
     eRef<eStringMsg> s = roundTrip(new eStringMsg(eString("s"), eString("text")));
     EXPECT_STREQ(s->value, "text");
     eRef<eBoolMsg> b = roundTrip(new eBoolMsg(eString("b"), true));
@@ -309,7 +309,7 @@ TEST(Msg, MessagesArchiveAndComeBack)
     eRef<eObjectMsg> o = roundTrip(new eObjectMsg(eString("o"), new eInt(12)));
     ASSERT_NE(o->getParam(), nullptr);
     EXPECT_EQ(o->getParam()->getType(), &eInt::_TypeInfo);
-    EXPECT_EQ(static_cast<eInt*>(o->getParam())->value, 12);
+    EXPECT_EQ(numberIn(o->getParam()), 12);
     EXPECT_EQ(o->getParam()->getRefCount(), 1);
 
     // The sender is an object reference; a message that sent itself refers
@@ -319,7 +319,7 @@ TEST(Msg, MessagesArchiveAndComeBack)
     selfSent->setSender(selfSent.get());
     eRef<eRefMsg> back = roundTrip(selfSent.get());
     EXPECT_EQ(back->sender, back.get());
-    EXPECT_EQ(static_cast<eFloat*>(back->getParam())->value, 0.25f);
+    EXPECT_EQ(numberIn(back->getParam()), 0.25f);
 }
 
 TEST(Msg, RefMessageValueMustBeCounted)
@@ -337,17 +337,17 @@ TEST(Msg, ValueBoxesCloneAndArchiveTheirValues)
     eCloner cloner;
     eRef<eInt> i = new eInt(-4);
     eRef<eInt> ic = static_cast<eInt*>(i->clone(cloner));
-    EXPECT_EQ(ic->value, -4);
+    EXPECT_EQ(numberIn(ic.get()), -4);
     EXPECT_EQ(cloner.findInstance(i.get()), ic.get());
     eRef<eFloat> f = new eFloat(3.5f);
     eRef<eFloat> fc = static_cast<eFloat*>(f->clone(cloner));
-    EXPECT_EQ(float(*fc), 3.5f);
+    EXPECT_EQ(numberIn(fc.get()), 3.5f);
     EXPECT_EQ(fc->getRefCount(), 1);
 
     eRef<eInt> ib = roundTrip(i.get());
-    EXPECT_EQ(ib->value, -4);
+    EXPECT_EQ(numberIn(ib.get()), -4);
     eRef<eFloat> fb = roundTrip(f.get());
-    EXPECT_EQ(fb->value, 3.5f);
+    EXPECT_EQ(numberIn(fb.get()), 3.5f);
 
     eRef<eFloatTriple> t = new eFloatTriple(ePoint3(1, -2, 3));
     eRef<eFloatTriple> tc = static_cast<eFloatTriple*>(t->clone(cloner));

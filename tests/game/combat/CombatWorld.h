@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/script/support/CompileSupport.h"
+#include "support/TestSupport.h"
 
 #include "game/ai/groups/GroupCtrl.h"
 #include "engine/anim/Animate.h"
@@ -57,7 +58,7 @@ int record(eObject*, eMsg* msg)
     g_heard.names.push_back(msg->name.c_str());
     eRefCounter* v = msg->instanceOf(&eRefMsg::_TypeInfo) ? static_cast<eRefMsg*>(msg)->getParam() : nullptr;
     if (v && v->instanceOf(&eInt::_TypeInfo))
-        g_heard.ints.push_back(static_cast<eInt*>(v)->value);
+        g_heard.ints.push_back(intIn(v));
     if (v && v->instanceOf(&eFloatTriple::_TypeInfo))
         g_heard.position = *static_cast<eFloatTriple*>(v);
     return 1;

@@ -37,7 +37,7 @@ struct Listener : Actor
             if (!v)
                 entry += ":null";
             else if (v->instanceOf(&eFloat::_TypeInfo))
-                entry += ":" + std::to_string(int(std::lround(static_cast<eFloat*>(v)->value)));
+                entry += ":" + std::to_string(int(std::lround(numberIn(v))));
             else
                 entry += std::string(":") + v->getType()->name;
         }

@@ -59,7 +59,7 @@ struct RecordingApp : eApplication
     int vhandler(eMsg* msg) override
     {
         if (msg->equals("activateLevelByIdx") && msg->instanceOf(&eIntMsg::_TypeInfo))
-            level = static_cast<eIntMsg*>(msg)->value;
+            eGetMessageInt(msg, level);
         return 1;
     }
 };

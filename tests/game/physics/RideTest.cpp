@@ -34,7 +34,7 @@ int logRiderMessage(eObject*, eMsg* msg)
     std::string s = msg->name.c_str();
     if (msg->getType() == &eRefMsg::_TypeInfo)
         if (eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam(); v && v->instanceOf(&eInt::_TypeInfo))
-            s += "=" + std::to_string(static_cast<eInt*>(v)->value);
+            s += "=" + std::to_string(int(numberIn(v)));
     theRiderMessages.push_back(s);
     return -1;
 }

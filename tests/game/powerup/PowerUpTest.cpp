@@ -147,7 +147,7 @@ TEST(PowerUp, InvisibleUntilRestart)
     EXPECT_EQ(d.actor->noCollisionFlags, 0x50u);
     eIntMsg ask(eString("getItemToCollectTypeTo"), 0);
     EXPECT_EQ(d.actor->send(d.item(), &ask), 1);
-    EXPECT_EQ(ask.value, 7);
+    EXPECT_EQ(numberIn(&ask), 7);
 }
 
 // "forceEat", sent to the item's actor (as another actor's script sends it)

@@ -469,7 +469,7 @@ TEST_F(GameletTest, ScriptMessages)
     std::unique_ptr<eDod2Gamelet> game(new eDod2Gamelet());
     eRef<eIntMsg> current(new eIntMsg("getCurrentLevel", 7));
     game->vhandler(current.get());
-    EXPECT_EQ(current->value, -1);
+    EXPECT_EQ(numberIn(current.get()), -1);
 
     eRef<eFloatMsg> load(new eFloatMsg("loadLevel", 2.9f));
     EXPECT_EQ(game->vhandler(load.get()), 1);
@@ -478,8 +478,11 @@ TEST_F(GameletTest, ScriptMessages)
     game->vhandler(newer.get());
     EXPECT_EQ(game->pendingCommand, 1); // the newer request replaces it
 
-    eRef<eFloatMsg> byFloat(new eFloatMsg("activateLevelByIdx", 1.0f));
-    EXPECT_FATAL(game->vhandler(byFloat.get()), "activateLevelByIdx requires int msg !");
+    // A value that is no integer is fatal, in whatever form it came.
+    eRef<eFloatMsg> byFraction(new eFloatMsg("activateLevelByIdx", 1.5f));
+    EXPECT_FATAL(game->vhandler(byFraction.get()), "activateLevelByIdx requires int msg !");
+    eRef<eMsg> byNothing(new eMsg("activateLevelByIdx"));
+    EXPECT_FATAL(game->vhandler(byNothing.get()), "activateLevelByIdx requires int msg !");
     for (int idx : {0, 3})
     {
         eRef<eIntMsg> m(new eIntMsg("activateLevelByIdx", idx));
@@ -490,6 +493,10 @@ TEST_F(GameletTest, ScriptMessages)
     eRef<eIntMsg> second(new eIntMsg("activateLevelByIdx", 2));
     game->vhandler(second.get());
     EXPECT_EQ(theGame.spLevels[1]->_accessible, 1);
+    // An integer as a script sends it, boxed as a float, is taken too.
+    eRef<eRefMsg> boxed(new eRefMsg("activateLevelByIdx", new eFloat(1.0f)));
+    game->vhandler(boxed.get());
+    EXPECT_EQ(theGame.spLevels[0]->_accessible, 1);
 
     eRef<eMsg> quit(new eMsg("quitToOS"));
     game->vhandler(quit.get());
@@ -645,7 +652,7 @@ TEST_F(GameletTest, TheApplicationIsARegisteredClass)
     EXPECT_EQ(made->getType(), type);
     eRef<eIntMsg> current(new eIntMsg("getCurrentLevel", 7));
     made->vhandler(current.get());
-    EXPECT_EQ(current->value, -1);
+    EXPECT_EQ(numberIn(current.get()), -1);
 }
 
 // While a networked match shows a viewport, a lost match (as the network

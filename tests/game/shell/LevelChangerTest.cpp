@@ -35,9 +35,9 @@ struct RecordingApp : eGameApplication
         {
             eIntMsg* m = static_cast<eIntMsg*>(msg);
             if (msg->equals("getCurrentLevel"))
-                m->value = current;
+                m->setValue(current);
             else
-                line += ":" + std::to_string(m->value);
+                line += ":" + std::to_string(int(numberIn(m)));
         }
         if (!msg->equals("getCurrentLevel"))
             sent.push_back(line);

@@ -38,7 +38,7 @@ class Thrower : public eActorThrower
 
 int takeAll(eObject* o, eMsg*)
 {
-    ++static_cast<eInt*>(o)->value;
+    static_cast<eInt*>(o)->setValue(int(numberIn(o)) + 1);
     return 1;
 }
 } // namespace
@@ -136,17 +136,17 @@ TEST(Actor, ListenersFilterByNameAndCarriedType)
     EXPECT_EQ(fx.actor->vhandler(&withNull), 1);
     EXPECT_EQ(fx.actor->vhandler(&withInt), -1);
     EXPECT_EQ(fx.actor->vhandler(&bare), -1);
-    EXPECT_EQ(typed->value, 2);
+    EXPECT_EQ(numberIn(typed.get()), 2);
     EXPECT_EQ(fx.actor->vhandler(&ping), 1);
     EXPECT_EQ(fx.actor->vhandler(&pingWithValue), -1);
-    EXPECT_EQ(plain->value, 1);
+    EXPECT_EQ(numberIn(plain.get()), 1);
     // Only exactly a reference message carries an object: an object message
     // counts as one without, whatever it holds.
     eObjectMsg hitObject("hit", f), pingObject("ping", f);
     EXPECT_EQ(fx.actor->vhandler(&hitObject), -1);
-    EXPECT_EQ(typed->value, 2);
+    EXPECT_EQ(numberIn(typed.get()), 2);
     EXPECT_EQ(fx.actor->vhandler(&pingObject), 1);
-    EXPECT_EQ(plain->value, 2);
+    EXPECT_EQ(numberIn(plain.get()), 2);
     // Without a name a listener takes everything, but only on actors with a
     // script; the actor's own messages still answer without one.
     fx.actor->addListener(any, takeAll, nullptr, nullptr);
@@ -157,7 +157,7 @@ TEST(Actor, ListenersFilterByNameAndCarriedType)
     eMsg sel("setSelected");
     EXPECT_EQ(bareActor->vhandler(&sel), 1);
     EXPECT_TRUE(bareActor->isSelected());
-    EXPECT_EQ(any->value, 1);
+    EXPECT_EQ(numberIn(any.get()), 1);
 }
 
 TEST(Actor, MessageDumpLeavesOutTheExcludedNames)

@@ -360,7 +360,7 @@ int logEnergy(eObject*, eMsg* msg)
 {
     if (msg->equals("decrease_energy"))
         if (auto* m = dynamic_cast<eRefMsg*>(msg); m && m->getParam())
-            theEnergy.push_back(static_cast<eInt*>(m->getParam())->value);
+            theEnergy.push_back(intIn(m->getParam()));
     return -1;
 }
 } // namespace

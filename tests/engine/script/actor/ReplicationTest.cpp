@@ -153,13 +153,24 @@ TEST(Replication, RecordsCompactDeltaCodedFrames)
     want[1] = (unsigned char)want.size();
     EXPECT_EQ(frameBytes(buf), want);
 
+    // A number travels as a float, in whatever form it came.
+    std::vector<std::vector<unsigned char>> numbers;
+    for (eRef<eRefCounter> n : {eRef<eRefCounter>(new eFloat(7.0f)), eRef<eRefCounter>(new eInt(7))})
+    {
+        theReplicator.beginFrame(&buf);
+        theReplicator.record(w.actors[0]->actor, w.receivers[0], 1, n, RPL_MESSAGE);
+        theReplicator.endFrame();
+        numbers.push_back(frameBytes(buf));
+    }
+    EXPECT_EQ(numbers[0], numbers[1]);
+
     // A registered object travels by its index, before its class is asked.
     theReplicator.beginFrame(&buf);
     eRefCounter* asObject = w.receivers[2];
     theReplicator.record(w.actors[0]->actor, w.receivers[0], 1, asObject, RPL_MESSAGE);
-    eRef<eInt> bad(new eInt(1));
+    eRef<eMsg> bad(new eMsg("x"));
     EXPECT_FATAL(theReplicator.record(w.actors[0]->actor, w.receivers[0], 1, bad, RPL_MESSAGE),
-                 "Unknown param type: eInt.");
+                 "Unknown param type: eMsg.");
     theReplicator.endFrame();
     EXPECT_EQ(frameBytes(buf), (std::vector<unsigned char>{0x00, 0x07, 0x02, 0x00, 0x01, 0x00, 0x02}));
 

@@ -3,6 +3,7 @@
 
 #include "engine/script/support/CompileSupport.h"
 #include "engine/script/support/ScriptAsm.h"
+#include "support/TestSupport.h"
 
 #include "engine/core/FloatPair.h"
 #include "engine/core/Gadget.h"
@@ -87,7 +88,7 @@ int eTally::handler(eObject* self, eMsg* msg)
         eRefCounter* v = static_cast<eRefMsg*>(msg)->getParam();
         if (msg->equals("add") && v && v->instanceOf(&eFloat::_TypeInfo))
         {
-            t->total += static_cast<eFloat*>(v)->value;
+            t->total += numberIn(v);
             ++t->count;
             return 1;
         }

@@ -148,17 +148,24 @@ TEST(FloatValue, ScriptInterface)
     EXPECT_EQ(c.at(3.0f), 5.0f);
 
     // Not this value's: another name, another word, a message without the
-    // object it needs, or an object of the wrong class for set.
+    // number it needs, or a value that is no number for set.
     eMsg noValue("intensity_set");
     EXPECT_EQ(send(c.v, &noValue), -1);
     EXPECT_EQ(send(c.v, "intensityX_set", new eFloat(1.0f)), -1);
     EXPECT_EQ(send(c.v, "intensity_grow", new eFloat(1.0f)), -1);
-    EXPECT_EQ(send(c.v, "intensity_set", new eInt()), -1);
+    EXPECT_EQ(send(c.v, "intensity_set", new eFloatTriple()), -1);
     EXPECT_EQ(send(c.v, "intensity_blendToDefault", new eFloatPair()), -1);
     EXPECT_EQ(c.at(3.0f), 5.0f);
-    eRef<eInt> wrong(new eInt());
+    // A number in whatever form it was sent: a boxed int, a float message.
+    EXPECT_EQ(send(c.v, "intensity_set", new eInt(2)), 1);
+    EXPECT_EQ(c.at(3.0f), 2.0f);
+    eFloatMsg direct("intensity_blend", 4.0f);
+    EXPECT_EQ(send(c.v, &direct), 1);
+    EXPECT_EQ(c.at(3.0f), 4.0f);
+    EXPECT_EQ(send(c.v, &bare), 1);
+    eRef<eFloatTriple> wrong(new eFloatTriple());
     eObjectMsg bad("intensity_blend", wrong.get());
-    EXPECT_FATAL(send(c.v, &bad), "intensity::blend(): unknown msg type eInt.");
+    EXPECT_FATAL(send(c.v, &bad), "intensity::blend(): unknown msg type eFloatTriple.");
 
     // A changed property of the setting's name blends to its value.
     eRef<Property> p(new Property());

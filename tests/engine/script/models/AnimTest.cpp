@@ -25,7 +25,7 @@ std::vector<float> theFinished;
 int logFinished(eObject*, eMsg* msg)
 {
     if (msg->equals("finished"))
-        theFinished.push_back(static_cast<eFloatMsg*>(msg)->value);
+        theFinished.push_back(numberIn(msg));
     return -1;
 }
 

@@ -403,7 +403,7 @@ public:
         ++asked;
         lastName = name;
         if (value && value->instanceOf(&eFloat::_TypeInfo))
-            return int(static_cast<eFloat*>(value)->value * 10.0f);
+            return int(numberIn(value) * 10.0f);
         return 5;
     }
     int vhandler(eMsg* msg) override
