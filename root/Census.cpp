@@ -90,15 +90,17 @@
 // module's register<Module>Services() and turn its WAITS(...) into
 // REG("<the installing file>"). Every slot that can be read also gives its
 // value, so that one set before the root runs is found (see below).
-#define SLOT(header, s) header, #s, [] { return (s) != nullptr; }, [] { return slotValue(s); }
-#define SETTER(header, s) header, #s, nullptr, nullptr
+#define SLOT(header, s) header, #s, [] { return (s) != nullptr; }, [] { return slotValue(s); }, true
+#define SETTER(header, s) header, #s, nullptr, nullptr, false
 // A setter that answers the slot's previous value: read by setting and
 // putting back.
-#define SWAPPED(header, set) header, #set, nullptr, [] { auto cur = set(nullptr); set(cur); return slotValue(cur); }
+#define SWAPPED(header, set)                                                                                           \
+    header, #set, nullptr, [] { auto cur = set(nullptr); set(cur); return slotValue(cur); }, false
 // A slot with a default of its own (set even while it waits): only its
 // installer's source is checked, and its value is read.
-#define DEFAULTED(header, s) header, #s, nullptr, [] { return slotValue(s); }
-#define READER(header, s, reader) header, #s, [] { return (reader) != nullptr; }, [] { return slotValue(reader); }
+#define DEFAULTED(header, s) header, #s, nullptr, [] { return slotValue(s); }, true
+#define READER(header, s, reader)                                                                                      \
+    header, #s, [] { return (reader) != nullptr; }, [] { return slotValue(reader); }, false
 #define REG(file) file, false, nullptr
 #define START(file) file, true, nullptr
 #define WAITS(what) nullptr, false, what
@@ -130,8 +132,8 @@ const eBoundarySlot theBoundaryCensus[] = {
     {READER("engine/core/Log.h", setPanicScreenHook, getPanicScreenHook()), START("engine/app/Startup.cpp")},
     {SWAPPED("engine/core/DiscHooks.h", setErrorBoxHook), START("engine/app/HomeMenu.cpp")},
     {SWAPPED("engine/core/DiscHooks.h", setRestartDemandHook), START("engine/app/HomeMenu.cpp")},
-    {"engine/core/DiscHooks.h", "eMusicMuteHooks.mute", nullptr, [] { return slotValue(swapMusicMuteHooks().mute); }, REG("game/sound/Services.cpp")},
-    {"engine/core/DiscHooks.h", "eMusicMuteHooks.turnOn", nullptr, [] { return slotValue(swapMusicMuteHooks().turnOn); }, REG("game/sound/Services.cpp")},
+    {"engine/core/DiscHooks.h", "eMusicMuteHooks.mute", nullptr, [] { return slotValue(swapMusicMuteHooks().mute); }, false, REG("game/sound/Services.cpp")},
+    {"engine/core/DiscHooks.h", "eMusicMuteHooks.turnOn", nullptr, [] { return slotValue(swapMusicMuteHooks().turnOn); }, false, REG("game/sound/Services.cpp")},
     {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerCount), REG("engine/scene/Scene.cpp")},
     {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerHero), REG("engine/scene/Scene.cpp")},
     {SLOT("engine/core/EventSys.h", eAction::_Hooks.playerObserver), REG("engine/scene/Scene.cpp")},
@@ -429,10 +431,12 @@ const int theBoundaryCensusCount = int(sizeof theBoundaryCensus / sizeof theBoun
 namespace
 {
 // Every readable slot's value twice: as the program was loaded, before any
-// dynamic initialiser of the engine ran (the declaring module's own default:
-// null, or a constant), and as registerEngineServices() found it. A slot
-// whose two values differ was set by a static initialiser, however that was
-// written: a pattern in the source cannot see every form, the values can.
+// dynamic initialiser of the engine ran (null, or for a slot with a default
+// of its own that default), and as registerEngineServices() found it. A
+// slot whose two values differ was set by a static initialiser, however
+// that was written: a pattern in the source cannot see every form, the
+// values can. A slot set as loaded was set earlier still (a constant
+// initialiser, an ifunc resolver, a pre-initialiser).
 struct CensusRecord
 {
     const void** loaded = nullptr;
@@ -489,7 +493,15 @@ std::vector<std::string> checkBoundaryCensus()
     for (int i = 0; i < theBoundaryCensusCount; ++i)
     {
         const eBoundarySlot& s = theBoundaryCensus[i];
-        if (s.value && g_census.loaded && g_census.atRoot && g_census.loaded[i] != g_census.atRoot[i])
+        // A slot without a default of its own is empty as loaded: what set
+        // it ran before every initialiser (a constant initialiser, an ifunc
+        // resolver, a pre-initialiser), and wires it in every program.
+        if (s.isSet && s.value && g_census.loaded && g_census.loaded[i])
+            problems.push_back(std::string(s.slot) + " (" + s.declaredIn +
+                               "): set before the program's initialisers ran, by a constant initialiser, an ifunc "
+                               "resolver or a pre-initialiser; leave it empty and install it from "
+                               "register<Module>Services()");
+        else if (s.value && g_census.loaded && g_census.atRoot && g_census.loaded[i] != g_census.atRoot[i])
             problems.push_back(std::string(s.slot) + " (" + s.declaredIn +
                                "): set before registerEngineServices() ran, by a static initialiser; install it "
                                "from register<Module>Services()");

@@ -27,11 +27,13 @@ def unit_files(path, text):
     return [f for f in re.findall(r'^#include "([^"]+)"', text, re.M) if os.path.exists(f)]
 
 
-def build_objects(build, modules):
+def build_objects(build, modules=None):
     """(module, object, [source...]) for every object of the modules and of
     the composition root that the build's compile_commands.json names and
     that exists: a module's object lies under <module>/CMakeFiles/ of the
-    build, generated sources (the script parser) among them. Raises
+    build, generated sources (the script parser) among them. Without a list
+    of modules, every folder of engine/, game/ and platform that holds a
+    target's objects is one. Raises
     OSError or ValueError when there is no readable compile_commands.json."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
@@ -45,7 +47,8 @@ def build_objects(build, modules):
             continue
         rel = os.path.relpath(obj, build)
         owner = rel.split("/CMakeFiles/", 1)[0] if "/CMakeFiles/" in rel else ""
-        if owner not in modules:
+        known = owner in modules if modules is not None else owner.split("/")[0] in ("engine", "game", "platform")
+        if not known:
             if "/root/" not in "/" + rel:
                 continue
             owner = "root"

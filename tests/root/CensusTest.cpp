@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -212,6 +215,18 @@ std::string boundaryTable()
     return out;
 }
 
+// A shell command's output (both streams) and its exit status.
+int runCommand(const std::string& command, std::string& out)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    return pclose(pipe);
+}
+
 const char kBegin[] = "<!-- boundary table: generated from root/Census.cpp by tests/root/CensusTest.cpp -->\n";
 const char kEnd[] = "<!-- end of the boundary table -->";
 
@@ -245,7 +260,7 @@ TEST(Census, NamesASlotLeftUninstalledOrAWaitingSlotInstalled)
     // installed slot as waiting.
     const eBoundarySlot probe[] = {
         {"engine/scene/Scene.h", "eScene::_Hooks.dumpLine", [] { return eScene::_Hooks.dumpLine != nullptr; },
-         nullptr, nullptr, false, "a probe"},
+         nullptr, true, nullptr, false, "a probe"},
     };
     problems = checkBoundarySlots(probe, 1);
     ASSERT_EQ(problems.size(), 1u);
@@ -308,15 +323,8 @@ TEST(Census, ArchitectureTableIsTheCensus)
 // own: a line it cannot read, or reads wrongly, fails here.
 TEST(Census, WiringFiguresAreTheCensus)
 {
-    const std::string command = "cd '" + sourceDir() + "' && bash scripts/wiring-figures.sh --no-globals 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(runCommand("cd '" + sourceDir() + "' && bash scripts/wiring-figures.sh --no-globals", out), 0) << out;
 
     std::set<std::string> boundaries;
     int registration = 0, startUp = 0, waiting = 0;
@@ -335,4 +343,36 @@ TEST(Census, WiringFiguresAreTheCensus)
     want << boundaries.size() << " boundaries (" << theBoundaryCensusCount << " slots: " << registration
          << " installed by the registration, " << startUp << " at start-up, " << waiting << " waiting)";
     EXPECT_NE(out.find(want.str()), std::string::npos) << "want \"" << want.str() << "\" in:\n" << out;
+}
+
+// The slots as this build's objects hold them before anything runs: every
+// variable that holds a slot is defined in the module that declares it and,
+// unless the slot has a default of its own, empty (zero bytes, no
+// relocation), so that no constant initialiser, in whatever module, wires a
+// slot in a program that never calls the registration
+// (scripts/house-rules.py slots reads the objects).
+TEST(Census, EverySlotIsEmptyInTheObjects)
+{
+    const std::string listing = testing::TempDir() + "census-slots-" + std::to_string(getpid()) + ".txt";
+    int held = 0;
+    {
+        std::ofstream out(listing);
+        for (int i = 0; i < theBoundaryCensusCount; ++i)
+        {
+            const eBoundarySlot& s = theBoundaryCensus[i];
+            if (!s.variable)
+                continue;
+            const std::string slot = s.slot;
+            out << moduleOf(s.declaredIn) << '\t' << slot.substr(0, slot.find('.')) << '\t' << (s.isSet ? 0 : 1)
+                << '\t' << slot << '\n';
+            ++held;
+        }
+    }
+    ASSERT_GT(held, 100);
+    std::string out;
+    const int status = runCommand("python3 '" + sourceDir() + "/scripts/house-rules.py' slots '" + binaryDir() +
+                                      "' '" + listing + "'",
+                                  out);
+    std::remove(listing.c_str());
+    EXPECT_EQ(status, 0) << out;
 }

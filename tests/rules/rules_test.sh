@@ -72,14 +72,55 @@ printf 'void f() { std::fwrite("x", 1, 1, stdout); }\n' >"$work/o/engine/core/Lo
 expect pass "a string's printf, a comment and the log's own output" "" python3 "$rules" output "$work/o"
 
 # --- msgnumber -------------------------------------------------------------
-mkdir -p "$work/m/game/probe" "$work/m/engine/core"
-printf 'float f(eObject* v)\n{\n    return static_cast<eFloat*>(v)->value;\n}\n' >"$work/m/game/probe/Read.cpp"
-expect fail "a number read through a cast" "game/probe/Read.cpp:3: reads a message's number itself" \
-    python3 "$rules" msgnumber "$work/m"
-printf 'void f(eMsg* msg)\n{\n    static_cast<eIntMsg*>(msg)->value = 3;\n    float v;\n    eGetMessageNumber(msg, v);\n}\n' \
-    >"$work/m/game/probe/Read.cpp"
-printf 'float g(eObject* v) { return static_cast<eFloat*>(v)->value; }\n' >"$work/m/engine/core/Msg.cpp"
-expect pass "a reply written into a message, the helper, the helper's own file" "" python3 "$rules" msgnumber "$work/m"
+# A number box's value is private to the one reader: the compiler refuses a
+# read in every spelling of the cast (a pattern over the source once let the
+# C cast, the reference cast and the cast kept in a variable through), and a
+# conversion of a box to a number; the reader, a sender's setValue and a
+# reply through eSetMessageInt compile.
+mkdir -p "$work/m"
+compile_probe() {
+    printf '#include "engine/core/Msg.h"\n\n%s\n' "$1" >"$work/m/Probe.cpp"
+    "$CXX" -std=c++20 -fsyntax-only -I "$source_root" "$work/m/Probe.cpp"
+}
+while IFS='|' read -r desc want code; do
+    expect fail "the compiler refuses $desc" "Probe.cpp:3:" compile_probe "$code"
+    expect fail "the compiler names $desc's error" "$want" compile_probe "$code"
+done <<'PROBES'
+a read through a static_cast|private|float a(eObject* v) { return static_cast<eFloat*>(v)->value; }
+a read through a C cast|private|float b(eObject* v) { return ((eFloat*)v)->value; }
+a read through a reference cast|private|int c(eObject& v) { return static_cast<eInt&>(v).value; }
+a cast kept in a variable|private|float d(eObject* v) { const eFloat* f = static_cast<const eFloat*>(v); return f->value; }
+a read through a dynamic_cast|private|float e(eMsg* m) { return dynamic_cast<eFloatMsg*>(m)->value; }
+a reference kept in a variable|private|int f(eMsg* m) { eIntMsg& i = *static_cast<eIntMsg*>(m); return i.value; }
+a box converted to a number|eFloat|float g(eFloat* box) { return *box; }
+PROBES
+expect pass "the readers, a sender's own value and a reply" "" compile_probe \
+    'float ok(eMsg* m) { float v = 0; eGetMessageNumber(m, v); static_cast<eFloatMsg*>(m)->setValue(2); eSetMessageInt(m, 4); return v; }'
+# The rule on a copy of the core: the header must keep the value private and
+# no conversion, and no source tests a value for one form of number.
+mkdir -p "$work/m/tree/game/probe"
+cp -r "$source_root/engine" "$source_root/platform" "$work/m/tree/"
+rm -rf "$work/m/tree/engine/"{anim,app,collision,compiler,render,scene,script,ui}
+expect pass "the core as it is" "" python3 "$rules" msgnumber "$work/m/tree"
+while IFS='|' read -r desc box code; do
+    printf 'int f(eObject* v, eMsg* msg)\n{\n    int x = 0;\n    %s\n}\n' "$code" >"$work/m/tree/game/probe/Read.cpp"
+    expect fail "$desc" "game/probe/Read.cpp:4: tests a message's number for one form ($box) only" \
+        python3 "$rules" msgnumber "$work/m/tree"
+done <<'PROBES'
+an int test before the int reader|eInt|return v && v->instanceOf(&eInt::_TypeInfo) && eGetMessageInt(msg, x) ? x : -1;
+a float test before the number reader|eFloat|float n; return v->instanceOf(&eFloat::_TypeInfo) && eGetNumber(v, n);
+a comparison of the message's type|eIntMsg|return msg->getType() == &eIntMsg::_TypeInfo ? 1 : 0;
+a comparison the other way round|eFloatMsg|return &eFloatMsg::_TypeInfo != msg->getType();
+PROBES
+rm "$work/m/tree/game/probe/Read.cpp"
+msg_h="$work/m/tree/engine/core/Msg.h"
+sed -i 's|^    float value; // read through eGetNumber or eGetMessageNumber|public:\n&|' "$msg_h"
+expect fail "a box whose value is public again" "engine/core/Msg.h: eFloat::value is readable outside eGetMessageNumber" \
+    python3 "$rules" msgnumber "$work/m/tree"
+cp "$source_root/engine/core/Msg.h" "$msg_h"
+sed -i 's|^    void setValue(int v) { value = v; }|&\n    operator int() const { return value; }|' "$msg_h"
+expect fail "a box that converts to a number" "engine/core/Msg.h: eIntMsg converts to a number" \
+    python3 "$rules" msgnumber "$work/m/tree"
 
 # --- initialisers (on objects) ---------------------------------------------
 mkdir -p "$work/i"
@@ -92,6 +133,56 @@ expect fail "constructor(101)" "a.o: early() in a prioritised initialiser sectio
 expect fail "init_priority(200)" "in a prioritised initialiser section .init_array.00200" \
     python3 "$rules" initialisers "$work/i" "$work/i/b.o"
 expect pass "an initialiser without a priority" "" python3 "$rules" initialisers "$work/i" "$work/i/c.o"
+# Code that runs before every initialiser: a resolver of an ifunc symbol (run
+# while the program is relocated) and a pre-initialiser entry.
+printf 'static int impl() { return 1; }\nextern "C" void* resolveProbe() { return (void*)&impl; }\nint probe() __attribute__((ifunc("resolveProbe")));\n' \
+    >"$work/i/d.cpp"
+printf 'static void early() {}\n__attribute__((section(".preinit_array"), used)) static void (*const entry)() = &early;\n' \
+    >"$work/i/e.cpp"
+for f in d e; do "$CXX" -c -o "$work/i/$f.o" "$work/i/$f.cpp"; done
+expect fail "an ifunc resolver" "d.o: the ifunc probe() (its resolver runs while the program is loaded)" \
+    python3 "$rules" initialisers "$work/i" "$work/i/d.o"
+expect fail "a pre-initialiser entry" "e.o: a .preinit_array section" python3 "$rules" initialisers "$work/i" "$work/i/e.o"
+
+# --- slots (on objects) -----------------------------------------------------
+# The census's slots as a build's objects hold them: two modules, engine/low
+# declaring the slots and game/top installing them. A slot's variable is defined,
+# empty, where it is declared; one with a default of its own may hold it.
+mkdir -p "$work/s/src/engine/low" "$work/s/src/game/top" "$work/s/b/engine/low/CMakeFiles/low.dir" \
+    "$work/s/b/game/top/CMakeFiles/top.dir"
+cat >"$work/s/src/engine/low/Hooks.cpp" <<'CPP'
+struct LowHooks
+{
+    int (*count)();
+};
+int lowDefault() { return 0; }
+LowHooks theLowHooks;
+int (*_LowDefaulted)() = &lowDefault;
+LowHooks theLowSet = {&lowDefault};
+CPP
+cat >"$work/s/src/game/top/Install.cpp" <<'CPP'
+struct LowHooks
+{
+    int (*count)();
+};
+int topCount() { return 3; }
+LowHooks theLowWired = {&topCount};
+void installTop() { extern LowHooks theLowHooks; theLowHooks.count = &topCount; }
+CPP
+entries=""
+for m in engine/low game/top; do
+    f=$(ls "$work/s/src/$m/"*.cpp) lib=${m#*/}
+    "$CXX" -c -o "$work/s/b/$m/CMakeFiles/$lib.dir/$(basename "$f").o" "$f"
+    entries+="${entries:+,}{\"directory\": \"$work/s/b/$m\", \"command\": \"c++ -c -o CMakeFiles/$lib.dir/$(basename "$f").o $f\", \"file\": \"$f\"}"
+done
+echo "[$entries]" >"$work/s/b/compile_commands.json"
+slots() { printf '%b' "$1" >"$work/s/listing"; python3 "$rules" slots "$work/s/b" "$work/s/listing"; }
+expect pass "an empty slot and a slot with its own default" "" \
+    slots 'engine/low\ttheLowHooks\t0\ttheLowHooks.count\nengine/low\t_LowDefaulted\t1\t_LowDefaulted\n'
+expect fail "a slot defined with its value in the module that installs it" \
+    "theLowWired (slot theLowWired.count) is defined in game/top (" slots 'engine/low\ttheLowWired\t0\ttheLowWired.count\n'
+expect fail "a slot given a constant where it is declared" \
+    "theLowSet (slot theLowSet.count) has a value in its object, in engine/low (" slots 'engine/low\ttheLowSet\t0\ttheLowSet.count\n'
 
 # --- globals (on objects) --------------------------------------------------
 mkdir -p "$work/g/src/game/probe" "$work/g/b/game/probe/CMakeFiles/probe.dir"
