@@ -341,7 +341,6 @@ check_links() {
         { echo "check-modules: $objects"; return 1; }
     [ -n "$objects" ] || { echo "check-modules: $build: no objects: build first"; return 1; }
     local srcroot=$PWD
-    # shellcheck disable=SC2086
     { printf '%s\n' "$objects" | sed 's/^/O\t/'
       printf '%s\n' "$objects" | cut -f2 | xargs nm -P -A 2>/dev/null | sed 's/^/N\t/'; } |
     LC_ALL=C awk -F'\t' -v table="$table" -v build="$build/" -v root="$srcroot/" '
@@ -369,7 +368,7 @@ check_links() {
                     needs[m SUBSEP sym] = obj
                     order[++count] = m SUBSEP sym
                 }
-            } else if (type ~ /^[TDBRVWGSuvi]$/) {
+            } else if (type ~ /^[TDBRCVWGSuvi]$/) {
                 if (!((sym SUBSEP m) in definedIn)) {
                     definedIn[sym SUBSEP m] = obj
                     definers[sym] = definers[sym] " " m
@@ -377,7 +376,6 @@ check_links() {
             }
             next
         }
-        # The file of a list that names the symbol (a unit holds several).
         function demangled(sym,    cmd, out) {
             out = sym
             cmd = "c++filt -- \"" sym "\""
@@ -385,7 +383,8 @@ check_links() {
             close(cmd)
             return out
         }
-        function fileNaming(list, sym,    bare, type) {
+        # The file of a list that names the symbol (a unit holds several).
+        function fileNaming(list, sym,    bare, type, found) {
             bare = demangled(sym)
             sub(/\(.*$/, "", bare); sub(/.*::/, "", bare); sub(/.*[ *&]/, "", bare)
             found = fileWithWord(list, bare)
