@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animate.h"
 #include "engine/core/EnumMsg.h"
+#include "engine/core/FS.h"
 
 #include <cmath>
 
@@ -20,13 +21,49 @@ eNgDiagramGadget::eNgDiagramGadget()
 
 eNgDiagramGadget::~eNgDiagramGadget() = default;
 
+void eNgDiagramGadget::readFile()
+{
+    if (_file == loadedFile)
+        return;
+    loadedFile = _file;
+    runner.clear();
+    text.clear();
+    haveText = false;
+    made = false;
+    if (_file.isEmpty() || !eFS::fileExists(_file.c_str()))
+        return;
+    unsigned int size = 0;
+    char* bytes = static_cast<char*>(eFS::loadFile(_file.c_str(), size, 0));
+    text.assign(bytes, bytes + size);
+    eFS::freeBuffer(bytes);
+    haveText = true;
+}
+
+void eNgDiagramGadget::begin(Actor* a, State* s)
+{
+    Gadget::begin(a, s);
+    readFile();
+}
+
+bool eNgDiagramGadget::postEdit()
+{
+    readFile();
+    return Gadget::postEdit();
+}
+
 void eNgDiagramGadget::update(eAnimate* clock)
 {
-    if (_file != loadedFile)
+    readFile();
+    if (!made)
     {
-        loadedFile = _file;
-        runner.clear();
-        loadFailed = !_file.isEmpty() && !runner.load(_file);
+        made = true;
+        loadFailed = !loadedFile.isEmpty() && !haveText;
+        if (haveText)
+            loadFailed = !runner.loadText(loadedFile, text.data(), text.size());
+        else if (loadFailed)
+            eNgInteraction::reportMissingFile(loadedFile.c_str());
+        text.clear();
+        haveText = false;
         runner.start();
     }
     // The clock counts frames of 1/30 s.
@@ -39,6 +76,9 @@ void eNgDiagramGadget::end(Actor* a, State* s)
 {
     runner.clear();
     loadedFile = eString();
+    text.clear();
+    haveText = false;
+    made = false;
     Gadget::end(a, s);
 }
 

@@ -97,12 +97,17 @@ bool eNgInteraction::loadXmlDoc(const char* path, eIDiagramReader* reader)
     // A missing file is an asset that does not load, not a fatal error.
     if (!eFS::fileExists(path))
     {
-        cerrorf("FATAL: flow diagram '%s' not found.", path);
+        reportMissingFile(path);
         return false;
     }
     eRef<eXmlDocument> doc = new eXmlDocument();
     doc->load(eString(path), kEncoding);
     return readTree(path, doc->getRoot(), reader);
+}
+
+void eNgInteraction::reportMissingFile(const char* path)
+{
+    cerrorf("FATAL: flow diagram '%s' not found.", path);
 }
 
 bool eNgInteraction::loadXmlText(const char* path, const void* data, size_t size, eIDiagramReader* reader)
@@ -227,11 +232,15 @@ void installFlowDiagrams()
 // ---------------------------------------------------------------------------
 // eNgDiagramRunner
 
-bool eNgDiagramRunner::load(const eString& path)
+bool eNgDiagramRunner::loadText(const eString& path, const void* data, size_t size)
 {
-    eRef<eRefCounter> d = eNgInteraction::load(path, &eNgInteraction::_TypeInfo);
-    diagram = static_cast<eNgInteraction*>(d.get());
-    return diagram.get() != nullptr;
+    eRef<eNgInteraction> d = new eNgInteraction();
+    diagram = nullptr;
+    if (!d->loadXmlText(path.c_str(), data, size, nullptr))
+        return false;
+    d->_fileName = path;
+    diagram = d;
+    return true;
 }
 
 void eNgDiagramRunner::start()

@@ -107,6 +107,8 @@ public:
     bool loadXmlDoc(const char* path, eIDiagramReader* reader);
     // The same over a document in memory (path names it in messages).
     bool loadXmlText(const char* path, const void* data, size_t size, eIDiagramReader* reader);
+    // What a load says of a file that is not on the disc.
+    static void reportMissingFile(const char* path);
     const eString& getFileName() const { return _fileName; }
 
     void restart() override;
@@ -125,13 +127,15 @@ private:
 void registerFlowDiagrams();
 void installFlowDiagrams();
 
-// The game's own runner of a diagram: loads it, restarts and launches it,
-// and every frame updates its nodes and then delivers the events that are
-// due. A level's diagram runs through one of these (eNgDiagramGadget).
+// The game's own runner of a diagram: makes it from its file's bytes,
+// restarts and launches it, and every frame updates its nodes and then
+// delivers the events that are due. A level's diagram runs through one of
+// these (eNgDiagramGadget).
 class eNgDiagramRunner
 {
 public:
-    bool load(const eString& path);
+    // Makes the diagram from a file's bytes, read earlier (path names it).
+    bool loadText(const eString& path, const void* data, size_t size);
     void start();
     void step(float dt);
     void clear() { diagram = nullptr; }

@@ -79,6 +79,19 @@ int countOf(const std::string& text, const std::string& what)
     return n;
 }
 
+std::string faultLines(const std::string& log, const std::vector<std::string>& more)
+{
+    std::vector<std::string> marks = {"WARNING", "Warning", " in RUNTIME.", "FATAL", "ERROR", "Error"};
+    marks.insert(marks.end(), more.begin(), more.end());
+    std::string out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (std::any_of(marks.begin(), marks.end(),
+                        [&](const std::string& m) { return line.find(m) != std::string::npos; }))
+            out += line + "\n";
+    return out;
+}
+
 std::string demoPadsOption(const char* tag, const std::string& lines)
 {
     const std::string file = makeTempDir(tag) + "/pads.txt";

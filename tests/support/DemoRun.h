@@ -32,6 +32,12 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
 // How many times `what` stands in text (a run's log, for example).
 int countOf(const std::string& text, const std::string& what);
 
+// The lines of a run's log that report a fault the game played on through:
+// a warning ("WARNING", "Warning"), a file read after its level had loaded
+// ("... in RUNTIME."), an error ("FATAL", "ERROR", "Error"), or one of
+// `more` (an error whose report has no such word). "" when there is none.
+std::string faultLines(const std::string& log, const std::vector<std::string>& more = {});
+
 // Writes the input script `lines` (one "frame pad action ..." event a line)
 // to a folder of its own, named by `tag`, and returns the option that plays
 // it: "-pads='<file>'".

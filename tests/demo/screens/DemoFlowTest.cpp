@@ -3,7 +3,8 @@
 // diagrams the lamp and the beacon run; each diagram's timer sets a
 // persistent value the actor answers by turning its bar (the beacon's
 // diagram runs at twice the speed, so it turns first); then the porter asks
-// the level changer for the second level and the yard runs.
+// the level changer for the second level and the yard runs. The diagrams
+// are read with the level, none while it plays.
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ TEST(DemoFlow, DiagramsLightTheLampsAndThePorterChangesLevel)
         ASSERT_NE(next, std::string::npos) << step << "\n" << log;
         at = next;
     }
-    EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+    // Both diagrams were read while the level loaded, and nothing warned.
+    EXPECT_EQ(faultLines(log), "") << log;
 
     const char* const references[4] = {"flow_dark_frame", "flow_beacon_frame", "flow_lit_frame", "flow_yard_frame"};
     for (size_t k = 0; k < 4; ++k)

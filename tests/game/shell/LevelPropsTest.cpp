@@ -254,3 +254,67 @@ TEST_F(LevelPropsTest, InstanceNamesStayInTheScriptFolder)
     EXPECT_NE(printed.find("Actor name '../../secret' cannot name a property file"), std::string::npos) << printed;
     EXPECT_STREQ(flow(ok)->_file.c_str(), "ok.vfd");
 }
+
+// A diagram a property file names is read while the level loads, so the
+// level's first update starts it from what was read, with nothing taken
+// from the disc in play; a diagram that cannot be made, or a name the disc
+// does not know, neither fails the property file nor stops the stores after
+// it: each is reported when its gadget starts. A name set once the level
+// runs is read then, and reported as such.
+TEST_F(LevelPropsTest, DiagramsAreReadWhileTheLevelLoads)
+{
+    const std::string lamp = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<interaction><objects>"
+                             "<object type=\"eNgStarter\"/><object type=\"eNgLog\"><property name=\"_text\" "
+                             "type=\"string\" value=\"lit\"/></object></objects><events><event "
+                             "sourceObjectIdx=\"0\" sourceOutput=\"_onStart\" targetObjectIdx=\"1\" "
+                             "targetInput=\"start\"/></events></interaction>\n";
+    put("levels/demo1/lamp.vfd", lamp);
+    put("levels/demo1/late.vfd", lamp);
+    put("levels/demo1/bad.vfd", "<interaction><objects>");
+    eRef<Script> lvl = script("scripts/demo/Bell.def", "level");
+    eRef<Script> cls = script("scripts/demo/Animal.def", "class");
+    Actor* good = actor("good", lvl.get());
+    Actor* bad = actor("bad", lvl.get());
+    Actor* gone = actor("gone", lvl.get());
+    Actor* after = actor("after", cls.get());
+    put("levels/demo1/levelProps.exlprops",
+        "<levelProps><actorProps name=\"good\">" + gadget("flow", "levels/demo1/lamp.vfd") +
+            "</actorProps><actorProps name=\"bad\">" + gadget("flow", "levels/demo1/bad.vfd") +
+            "</actorProps><actorProps name=\"gone\">" + gadget("flow", "levels/demo1/gone.vfd") +
+            "</actorProps></levelProps>");
+    put("scripts/demo/Animal.exaprops", "<actorProps>" + gadget("flow", "levels/demo1/lamp.vfd") + "</actorProps>");
+
+    eFS::startLoad();
+    std::string printed;
+    EXPECT_EQ(load("levels/demo1", &printed), 1) << printed;
+    eFS::endLoad();
+    EXPECT_EQ(printed.find("FATAL"), std::string::npos) << printed;
+    // What was read is all the first update needs.
+    std::filesystem::remove(media + "/levels/demo1/lamp.vfd");
+
+    struct Case
+    {
+        Actor* actor;
+        int loaded;
+        const char* says;
+    } cases[] = {
+        {good, 1, "eNgLog::start(): \"lit\""},
+        {after, 1, "eNgLog::start(): \"lit\""},
+        {bad, 0, "FATAL: Tag 'events' expected. Found '<null>'."},
+        {gone, 0, "FATAL: flow diagram 'levels/demo1/gone.vfd' not found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.actor->getName().c_str());
+        const std::string said = printedBy([&] { flow(c.actor)->update(nullptr); });
+        EXPECT_EQ(flow(c.actor)->getStatus("isLoaded", nullptr), c.loaded);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find(" in RUNTIME."), std::string::npos) << said;
+    }
+
+    flow(good)->_file = "levels/demo1/late.vfd";
+    const std::string said = printedBy([&] { flow(good)->update(nullptr); });
+    EXPECT_NE(said.find("Loading file 'levels/demo1/late.vfd' in RUNTIME.\n"), std::string::npos) << said;
+    EXPECT_EQ(flow(good)->getStatus("isLoaded", nullptr), 1);
+    eFS::startLoad();
+}
