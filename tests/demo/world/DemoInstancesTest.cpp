@@ -2,8 +2,9 @@
 // walking past the flags: the level adapted as it loads (the rock killed,
 // the low bush, the blended water, the hidden wall, the bare boxes in their
 // colours), five copies of one skinned flag, all alike, and three barrels
-// drawn from one shared sub-scene. Two runs give the same frames. The same
-// level's load, stage by stage.
+// drawn from one shared sub-scene. Two runs give the same frames, and no
+// file is read once the level has loaded. The same level's load, stage by
+// stage.
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ TEST(DemoInstances, AdaptedLevelAndSharedFlagCopies)
     EXPECT_NE(log.find("removeProxiesFromList: 1 killed"), std::string::npos) << log;
     EXPECT_NE(log.find("           - a_tree\n           - b_rock\n           - c_bush\n"), std::string::npos);
     EXPECT_NE(log.find("Materia\xb3 wody musi mie\xe6 w 3dsMax 2 kana\xb3y - teraz ma 1."), std::string::npos);
+    // The flag's archive is read with the level, before its records are
+    // compiled, not at the first restart.
+    EXPECT_EQ(faultLines(log), "") << log;
     ASSERT_EQ(runDemo("demoinstances2", "levels\\instances", 201, shots, pads, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"instances_frame_060", "instances_frame_200"}, "tests/game/tools/data");
 }
