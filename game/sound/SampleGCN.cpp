@@ -43,15 +43,39 @@ void eSample::copyData(eGCAdpcm& loader, bool wantSpeech)
     loader.freeData();
 }
 
+namespace
+{
+eString sampleKey(const eString& name)
+{
+    eString key = name;
+    key.replace('/', '\\');
+    return key;
+}
+} // namespace
+
+eSample* findSmpl(const eString& name)
+{
+    if (eSoundDevice::isNoSound)
+        return nullptr;
+    const eString key = sampleKey(name);
+    for (eSample* s : eSoundDevice::samples)
+        if (strcasecmp(s->getName().c_str(), key.c_str()) == 0)
+            return s;
+    return nullptr;
+}
+
+bool smplFileExists(const eString& name)
+{
+    return eFS::fileExists(addExt(sampleKey(name), "dsp").c_str()) != 0;
+}
+
 eSample* createSmpl(const eString& name, bool wantSpeech, bool noData)
 {
     if (eSoundDevice::isNoSound)
         return nullptr;
-    eString key = name;
-    key.replace('/', '\\');
-    for (eSample* s : eSoundDevice::samples)
-        if (strcasecmp(s->getName().c_str(), key.c_str()) == 0)
-            return s;
+    if (eSample* cached = findSmpl(name))
+        return cached;
+    const eString key = sampleKey(name);
     eGCAdpcm loader;
     loader.load(addExt(key, "dsp"));
     eSample* sample = new eSample(loader, wantSpeech, noData);

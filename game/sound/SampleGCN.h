@@ -47,3 +47,8 @@ private:
 // write it ("a/b.wav"); the file read is the same path with backslashes and
 // the extension "dsp". Null while sound is off.
 eSample* createSmpl(const eString& name, bool wantSpeech, bool noData);
+// The cached sample of a wave name, or null: no file is touched. Null while
+// sound is off.
+eSample* findSmpl(const eString& name);
+// Whether the file createSmpl would read for the wave name is on the disc.
+bool smplFileExists(const eString& name);

@@ -47,19 +47,6 @@ float sceneStep()
 
 // A rotation by units / 65536 of a full turn about axis (normalised unless
 // of length 0), in 16-bit angle units.
-// The sample loader stops the game on a missing file with the disc's own
-// words; a missing speech names the actor and the tag instead.
-bool speechFileExists(const eString& wave)
-{
-    eString path = wave;
-    path.replace('\\', '/');
-    const int dot = path.findLastChar('.');
-    if (dot >= 0)
-        path = path.left(dot);
-    path += ".dsp";
-    return eFS::fileExists(path.c_str()) != 0;
-}
-
 eQuat boneRotation(float x, float y, float z, int32_t units)
 {
     ePoint3 axis(x, y, z);
@@ -177,9 +164,15 @@ eString eSpeaking::tagNameToWave(const eString& tag)
 void eSpeaking::say(const eString& tag)
 {
     const eString wave = tagNameToWave(tag);
-    if (!eSoundDevice::isNoSound && !speechFileExists(wave))
+    // The speeches the level's texts name were read while it loaded; only
+    // another one goes to the disc. The sample loader stops the game on a
+    // missing file with the disc's own words; a missing speech names the
+    // actor and the tag instead.
+    sample = findSmpl(wave);
+    if (!sample && !eSoundDevice::isNoSound && !smplFileExists(wave))
         errorf("NO SAMPLE Actor %s tag %s ", getActor() ? getActor()->getName().c_str() : "", tag.c_str());
-    sample = createSmpl(wave, true, false);
+    if (!sample)
+        sample = createSmpl(wave, true, false);
     amplitude = openness = tempoTimer = 0.0f;
     samplePos = 0.0f;
     lingerTime = 0.0f;

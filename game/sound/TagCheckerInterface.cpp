@@ -7,6 +7,8 @@
 #include "engine/script/classes/State.h"
 #include "engine/script/vm/Opcodes.h"
 #include "game/sound/SampleGCN.h"
+#include "game/sound/SoundDeviceWii.h"
+#include "game/sound/Speaking.h"
 
 #include <climits>
 #include <cmath>
@@ -20,13 +22,27 @@ void eTagCheckerInterface::checkTag(const eString& tag, const eString& messageNa
 {
     bool audio = false;
     if (theLang.hasTag(audio, tag))
+    {
+        if (!audio || !speaksTag(messageName))
+            return;
+        const eString wave = eSpeaking::tagNameToWave(tag);
+        if (speechList.find(wave) < 0)
+            speechList.add(wave);
+        if (_LocalisedWaves.find(this) < 0)
+            _LocalisedWaves.add(this);
         return;
+    }
     Actor* a = getActor();
     const eString where = state ? state->getFullName(a ? a->getScript() : nullptr) : eString();
     error("%s/checkTag: Tag <%s> not found in state <%s>.", messageName.c_str(), tag.c_str(), where.c_str());
 }
 
 void eTagCheckerInterface::checkAnim(const eString&, int, State*) {}
+
+bool eTagCheckerInterface::speaksTag(const eString&) const
+{
+    return false;
+}
 
 void eTagCheckerInterface::uploadSpeech()
 {
@@ -36,12 +52,22 @@ void eTagCheckerInterface::uploadSpeech()
     {
         if (p.length() < 9)
             continue;
-        createSmpl(folder + eString(p.c_str() + 9), true, false);
+        const eString wave = folder + eString(p.c_str() + 9);
+        if (!eSoundDevice::isNoSound && smplFileExists(wave))
+            createSmpl(wave, true, false);
     }
+}
+
+void eTagCheckerInterface::end(Actor* a, State* state)
+{
+    eSpeechUploader::remove(this);
+    Gadget::end(a, state);
 }
 
 void eTagCheckerInterface::checkTags(State* state)
 {
+    speechList.empty();
+    eSpeechUploader::remove(this);
     if (!state)
         return;
     eTextWriterTagChecker checker(this);

@@ -9,6 +9,11 @@
 // "setTag") to checkTag and literal animation names (of "setAnim"), with
 // the speaker chosen by the latest literal "setActor", to checkAnim. It sees
 // literals only: the last string and number pushed in the same function.
+//
+// A literal tag that carries speech and that the gadget will speak is also
+// kept in speechList, and the gadget waits among the speech uploaders, so
+// that the level loader reads those speeches with the level instead of the
+// speaking gadget reading each from the disc when its line is reached.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -25,13 +30,21 @@ public:
 
     // Fatal "<message>/checkTag: Tag <tag> not found in state <state>." when
     // the language tables lack the tag (an empty tag, and every tag in the
-    // lenient tag mode, pass).
+    // lenient tag mode, pass). A tag that carries speech and that
+    // messageName speaks goes into speechList.
     virtual void checkTag(const eString& tag, const eString& messageName, State* state);
     virtual void checkAnim(const eString& anim, int actorIndex, State* state);
-    // Reloads the speeches of speechList in the current voice language.
+    // Reloads the speeches of speechList in the current voice language; a
+    // speech whose file is missing is left to the speaking gadget, which
+    // names the actor and the tag when the line is reached.
     void uploadSpeech() override;
+    // Whether the gadget speaks a voiced tag that the message sets.
+    virtual bool speaksTag(const eString& messageName) const;
+    // Leaves the speech uploaders: an ended gadget has no speeches to read.
+    void end(Actor* actor, State* state) override;
 
-    // Runs the checker over state and its sub-states.
+    // Runs the checker over state and its sub-states; the speeches found
+    // replace those of an earlier check.
     void checkTags(State* state);
 
     eArray<eString> speechList; // wave paths in the voice folder of a language

@@ -297,7 +297,7 @@ void eTextWriterEx::end(Actor* a, State* state)
     if (whoWroteLast == a)
         whoWroteLast = nullptr;
     registerCallbacks(false);
-    Gadget::end(a, state);
+    eTagCheckerInterface::end(a, state);
 }
 
 void eTextWriterEx::addActor(const eString& name)
@@ -391,6 +391,11 @@ void eTextWriterEx::startText(const eString& t, bool voiced)
     for (eRef<eTextField>& f : textFields)
         if (f)
             f->setColor(c, -1);
+}
+
+bool eTextWriterEx::speaksTag(const eString& messageName) const
+{
+    return isVoiceMode && messageName == "setTag";
 }
 
 void eTextWriterEx::setTag(const eString& t)

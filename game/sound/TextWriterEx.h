@@ -39,6 +39,8 @@ public:
     void update(eAnimate* clock) override;
     void restart() override;
     void checkAnim(const eString& anim, int actorIndex, State* state) override;
+    // A voiced tag is spoken by "setTag" of a writer with speaking actors.
+    bool speaksTag(const eString& messageName) const override;
 
     void postDraw(eDrawContext* dc) override;
     // Cuts the next line off the front of text.

@@ -229,6 +229,11 @@ void eTipsWriter::show()
     rootXform->setPos(panelAt(isHelmetTip));
 }
 
+bool eTipsWriter::speaksTag(const eString& messageName) const
+{
+    return messageName == "setText";
+}
+
 void eTipsWriter::setText(const eString& t)
 {
     text = theLang.convert(isVoiced, t);

@@ -33,6 +33,8 @@ public:
     int getStatus(const eString& name, eObject* argument) override;
     void update(eAnimate* clock) override;
     void restart() override;
+    // A hint's "setText" speaks a voiced tag.
+    bool speaksTag(const eString& messageName) const override;
 
     // Lays text out in the three shared fields.
     void setupTextfields();

@@ -3,7 +3,8 @@
 // the talker's orders are cut short with C, a silent note is written letter
 // by letter and a spoken hint opens in its panel. The game's -wav output
 // holds each voice once, in order, the skipped one cut short; two runs give
-// the same frames and the same sound.
+// the same frames and the same sound. The voices are read while the level
+// loads.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -181,6 +182,8 @@ TEST(DemoTalk, ADialogueIsSpokenWrittenSkippedAndHinted)
     {
         ASSERT_EQ(runDemo(run == 0 ? "demotalk" : "demotalk2", "levels\\talk", 720, {510, 700}, options, runs[run]), "");
         EXPECT_NE(runs[run].log().find("_textToDisplayPress C to skip a line."), std::string::npos) << runs[run].log();
+        // Every voice was read with the level, none when its line came.
+        EXPECT_EQ(faultLines(runs[run].log()), "") << runs[run].log();
         sound[run] = readAll(runs[run].dir + "/talk.wav");
     }
     expectDemoFrames(runs[0], runs[1], {"talk_note_frame", "talk_hint_frame"}, "tests/game/sound/data");
@@ -202,5 +205,6 @@ TEST(DemoTalk, TheGermanConsoleHearsTheGermanVoices)
               "");
     const std::string log = run.log();
     EXPECT_NE(log.find("_textToDisplayDr"), std::string::npos) << log;
+    EXPECT_EQ(faultLines(log), "") << log;
     expectVoices(readAll(run.dir + "/talk.wav"), "de");
 }

@@ -32,6 +32,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -563,6 +564,60 @@ TEST_F(Dialogue, AVoicedLineIsPacedHiddenAndSkipped)
     pad->cur.buttons[8] = 0;
     step(1);
     EXPECT_FALSE(w->skipLatch);
+}
+
+// The voiced tags a writer's script speaks are read when the level's
+// speeches are, while it loads: the line then plays from what was read,
+// with nothing taken from the disc. A tag without speech, a silent
+// "setText" and a writer without speaking actors read nothing; an ended
+// writer waits no more.
+TEST_F(Dialogue, TheScriptsVoicedLinesAreReadWithTheLevel)
+{
+    soundOn();
+    putSpeech("0007", std::vector<unsigned short>(400, 20000), 64000);
+    NodeRefLinker::_LinkMode = 2;
+    const std::string lines = "  default state S {\n"
+                              "    enter {\n"
+                              "      writer.setTag(\"7\")\n"
+                              "      writer.setTag(\"ONE\")\n"
+                              "      writer.setText(\"22\")\n"
+                              "    }\n"
+                              "  }\n";
+    ASSERT_TRUE(start(writerActor("  gadget eSpeaking speak\n  prop writer.isVoiceMode = true\n" + lines), false));
+    world->actor->begin();
+    world->begun = true;
+    eTextWriterEx* w = gadget<eTextWriterEx>();
+    ASSERT_EQ(w->speechList.count, 1);
+    EXPECT_STREQ(w->speechList[0].c_str(), "voices_en\\0007.wav");
+    EXPECT_EQ(eSpeechUploader::_LocalisedWaves.find(w), 0);
+    eFS::startLoad();
+    eSpeechUploader::uploadAllSpeeches();
+    eFS::endLoad();
+    EXPECT_EQ(eSpeechUploader::_LocalisedWaves.count, 0);
+    ASSERT_TRUE(std::filesystem::remove(root + "/media/voices_en/0007.dsp"));
+    world->scene->restart(nullptr);
+    world->actor->launch();
+
+    testing::internal::CaptureStdout();
+    sendString(w, "setTag", "7");
+    step(20);
+    const std::string out = testing::internal::GetCapturedStdout();
+    eFS::startLoad();
+    EXPECT_TRUE(gadget<eSpeaking>()->isSpeaking());
+    EXPECT_FLOAT_EQ(w->letterTime, (0.5f * 400.0f - 15.0f) / 17.0f);
+    EXPECT_EQ(out.find(" in RUNTIME."), std::string::npos) << out;
+
+    ASSERT_TRUE(start(writerActor(lines), false));
+    world->actor->begin();
+    world->begun = true;
+    EXPECT_EQ(gadget<eTextWriterEx>()->speechList.count, 0);
+    EXPECT_EQ(eSpeechUploader::_LocalisedWaves.count, 0);
+
+    ASSERT_TRUE(start(writerActor("  gadget eSpeaking speak\n  prop writer.isVoiceMode = true\n" + lines)));
+    EXPECT_EQ(eSpeechUploader::_LocalisedWaves.count, 1);
+    world->actor->end();
+    world->begun = false;
+    EXPECT_EQ(eSpeechUploader::_LocalisedWaves.count, 0);
 }
 
 // ---------------------------------------------------------------------------
