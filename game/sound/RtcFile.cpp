@@ -757,7 +757,10 @@ void eRtcFile::updateTimeChange()
         return;
     }
     const float sndTime = float(blocksReceived) * kFramesPerBlock;
-    if (time + 1.0f >= float(framesReceived))
+    // The clock needs the frame after the present one. Once the stream has
+    // brought the last frame nothing more is to come, and the clock runs on
+    // to the end over the last frame, held: that is no want of data.
+    if (framesReceived < numFrames && time + 1.0f >= float(framesReceived))
     {
         dcolorYellow();
         dprintf("WARNING: RTC playback: sound stream faster than animation - no data to playback: _time=%.2f, "
@@ -788,9 +791,16 @@ void eRtcFile::updateTimeChange()
     {
         a = uint32_t(std::floor(time));
         // Past the last frame there is none to blend towards: the ring slot
-        // would hold a stale or empty frame.
+        // would hold a stale or empty frame. So too past the newest frame
+        // while the stream is late: the newest one holds until the next
+        // comes.
         b = std::min(a + 1, numFrames - 1);
-        fraction = time - float(a);
+        if (framesReceived > 0)
+        {
+            a = std::min(a, framesReceived - 1);
+            b = std::min(b, framesReceived - 1);
+        }
+        fraction = time - std::floor(time);
     }
     frameA = a % RTC_MAX_SUBPACKET_FRAMES;
     frameB = b % RTC_MAX_SUBPACKET_FRAMES;

@@ -3,7 +3,8 @@
 // "intro" (made by the project's writer), whose camera swings round the
 // looker and cuts to a close view while the soundtrack of tones and a
 // spoken line plays through the music voices; at its end the song goes on
-// where it stopped. Two runs give the same frames.
+// where it stopped, with no warning on the way. Two runs give the same
+// frames.
 #include <gtest/gtest.h>
 
 #include "support/DemoRun.h"
@@ -58,11 +59,11 @@ TEST(DemoCutscene, PlaysOverTheSongAndGivesItBack)
 
     const std::string log = first.log();
     EXPECT_NE(log.find("INFO: eRtcFile::stop(): intro"), std::string::npos);
-    // The looker registers itself after the level's first restart; the
-    // cut-scene finds it when it plays.
-    const size_t played = log.find("INFO: eRtcFile::play(): intro");
-    ASSERT_NE(played, std::string::npos);
-    EXPECT_EQ(log.find("not found", played), std::string::npos) << "the looker is bound";
+    EXPECT_NE(log.find("INFO: eRtcFile::play(): intro"), std::string::npos);
+    // The looker registered itself as the level loaded, so the cut-scene
+    // bound it at the first restart; the animation's frames all came before
+    // its end, which is no want of data.
+    EXPECT_EQ(faultLines(log, {"not found", "not placed"}), "") << log;
 
     const std::vector<int16_t> x = wavLeftChannel(first.dir + "/out.wav");
     ASSERT_GT(x.size(), size_t(6 * 32000));

@@ -198,12 +198,33 @@ TEST(RtcPlayer, PlaysTheFixtureAndGivesEverythingBack)
         EXPECT_EQ(tail.scale, 0.25f);
         EXPECT_EQ(r.tail->getVisCtrl()->getValue(0.0f), 0.5f);
     }
+    // The clock at the newest frame wants one the stream has not brought:
+    // it says so, and the newest frame holds, rather than a blend towards
+    // an empty slot of the ring.
+    const char* const starved = "WARNING: RTC playback: sound stream faster than animation - no data to playback";
+    testing::internal::CaptureStderr();
+    for (float t : {15.5f, 17.25f})
+    {
+        r.rtc.time = t;
+        r.rtc.updateTimeChange();
+        EXPECT_NEAR(r.cameraPos().x, 15.0f, 1e-4f) << t;
+    }
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(std::string(starved) + ": _time=15.50, _nextAnimFrameIdx=16"), std::string::npos) << out;
+    EXPECT_EQ(out.find("WARNING: rtc: "), std::string::npos) << out;
     r.feed(all, 16, 24);
     // Between the last frame and the end there is no later frame to blend
-    // towards: the last one holds.
-    r.rtc.time = 39.5f;
-    r.rtc.updateTimeChange();
-    EXPECT_NEAR(r.cameraPos().x, 39.0f, 1e-4f);
+    // towards: the last one holds, and with every frame come nothing is
+    // missing.
+    testing::internal::CaptureStderr();
+    for (float t : {39.0f, 39.5f, 40.0f})
+    {
+        r.rtc.time = t;
+        r.rtc.updateTimeChange();
+        EXPECT_NEAR(r.cameraPos().x, 39.0f, 1e-4f) << t;
+    }
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find(starved), std::string::npos) << out;
     r.rtc.time = 41.0f;
     r.rtc.updateTimeChange();
     EXPECT_TRUE(r.rtc.isEnding());
