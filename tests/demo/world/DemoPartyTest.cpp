@@ -127,6 +127,8 @@ TEST(DemoParty, PickUpsScorpionSwitchThrowMenhirFragAndAim)
         EXPECT_EQ(countOf(log, "party: player 2 steps out of the magnet\n"), 1) << log;
         // The stones were picked up, so no egg of the default weapon flies.
         EXPECT_EQ(countOf(log, "party: a egg flies\n"), 0) << log;
+        // The bot walks alone, and nothing warns.
+        EXPECT_EQ(faultLines(log), "") << log;
     }
     // The menhir's landing shakes the view the level is seen through, and
     // the shake ends where it began (shots 492, 506 and 540).
