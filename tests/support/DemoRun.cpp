@@ -81,7 +81,8 @@ int countOf(const std::string& text, const std::string& what)
 
 std::string faultLines(const std::string& log, const std::vector<std::string>& more)
 {
-    std::vector<std::string> marks = {"WARNING", "Warning", " in RUNTIME.", "FATAL", "ERROR", "Error"};
+    std::vector<std::string> marks = {"WARNING", "Warning", "wody musi mie\xe6", " in RUNTIME.",
+                                      "FATAL",   "ERROR",   "Error"};
     marks.insert(marks.end(), more.begin(), more.end());
     std::string out;
     std::istringstream in(log);

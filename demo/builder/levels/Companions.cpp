@@ -40,6 +40,8 @@ void surfaceBlock(eGroup* parent, const char* name, float x0, float y0, float x1
 {
     eMaterial* m = plain(1.0f, 1.0f, 1.0f);
     m->physicProp.surface = surface;
+    if (surface & kWaterSurfaceBit)
+        addWaterMaps(m, colour);
     eRecordedMesh* mesh = new eRecordedMesh(name, parent, m);
     mesh->setGeoSet(colourBoxAt(ePoint3((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0.0f), (x1 - x0) * 0.5f,
                                 (y1 - y0) * 0.5f, z0, z1 - z0, colour));

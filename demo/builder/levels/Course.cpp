@@ -139,8 +139,9 @@ eRef<eScene> makeCourse()
     block(lit, "poolFloor", 0.0f, -2400.0f, 400.0f, 250.0f, -190.0f, -150.0f, stone, plain(0.6f, 0.6f, 0.65f));
     block(lit, "poolNear", 0.0f, -2160.0f, 400.0f, 10.0f, -150.0f, 0.0f, stone, plain(0.6f, 0.6f, 0.65f));
     block(lit, "poolFar", 0.0f, -2640.0f, 400.0f, 10.0f, -150.0f, 0.0f, stone, plain(0.6f, 0.6f, 0.65f));
-    block(lit, "water", 0.0f, -2400.0f, 390.0f, 230.0f, -22.0f, -20.0f, eRGBAColor{60, 110, 200, 255},
-          surface(0.3f, 0.5f, 0.9f, kPoolWater));
+    eMaterial* water = surface(0.3f, 0.5f, 0.9f, kPoolWater);
+    addWaterMaps(water, eRGBAColor{60, 110, 200, 255});
+    block(lit, "water", 0.0f, -2400.0f, 390.0f, 230.0f, -22.0f, -20.0f, eRGBAColor{60, 110, 200, 255}, water);
 
     addCourseYard(lit);
 

@@ -164,10 +164,9 @@ eRef<eScene> makeInstances()
     addGeoProxy(world, "bush", "c_bush", ePoint3(-3.0f, 2.0f, 0.0f));
     addGeoProxy(world, "rock", "b_rock", ePoint3(0.0f, 2.0f, 0.0f));
 
-    // Water: one map only, blended all the same.
-    eBitmap* waterPicture = new eBitmap(4, 4, eBitmap::RGBA8);
-    waterPicture->clear(60, 110, 220, 140);
-    eMaterial* water = new eMaterial(waterPicture);
+    // Water: its two maps, blended as every water is.
+    eMaterial* water = new eMaterial();
+    addWaterMaps(water, eRGBAColor{60, 110, 220, 140});
     water->physicProp.surface = 0x1000000au;
     eRecordedMesh* pond = new eRecordedMesh("pond", world, water);
     pond->setGeoSet(colourBoxAt(ePoint3(4.0f, -2.0f, 0.0f), 2.0f, 1.5f, 0.0f, 0.4f, eRGBAColor{255, 255, 255, 140}));

@@ -2,7 +2,7 @@
 // it loads: the console's proxy action list ("misc/lowActions.txt") keeps
 // the tree, swaps the bush for its low-detail archive and kills the rock
 // (the "+keep" group, the console's own, is never converted); a water
-// surface that blends though its material has one map; a wall that only
+// surface that blends, as every water material does; a wall that only
 // collides and is not drawn; three boxes without a material, shown in their
 // colour words; and five flag poles whose actors attach copies of one
 // skinned, waving flag ("build/actors/flag.ar") through theMeshInstanceMgr,

@@ -114,6 +114,7 @@ void buildLookAtLevel(eDiscWriter& disc)
             const float pondX = -200.0f, pondY = -1080.0f, pondZ = ridingGroundZ(pondY);
             eMaterial* water = plain(0.3f, 0.5f, 0.9f);
             water->physicProp.surface = 0x1000000Au;
+            addWaterMaps(water, kWater);
             eRecordedMesh* sheet = new eRecordedMesh("pondWater", world, water);
             eGeoSet* g = colourBoxAt(ePoint3(pondX, pondY, pondZ), 130.0f, 130.0f, 118.0f, 2.0f, kWater);
             g->buildAB();

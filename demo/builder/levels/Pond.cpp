@@ -216,6 +216,7 @@ eRef<eScene> makePond()
     // the feet pass through it to the ground.
     eMaterial* water = plain(0.2f, 0.3f, 0.5f);
     water->physicProp.surface = 0x10000000;
+    addWaterMaps(water, eRGBAColor{150, 190, 245, 255});
     eRecordedMesh* pond = new eRecordedMesh("pond", lit, water);
     eGeoSet* g = colourBoxAt(ePoint3(0.0f, 300.0f, 0.0f), 480.0f, 260.0f, 0.0f, 3.0f, eRGBAColor{20, 40, 80, 255});
     pond->setGeoSet(g);

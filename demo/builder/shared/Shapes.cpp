@@ -1,8 +1,10 @@
 // The builders' plain shapes: one-colour materials and boxes.
 #include "shared/Shapes.h"
 
+#include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialState.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/GeoArray.h"
 #include "engine/scene/GeoSet.h"
 #include "engine/scene/RecordedMesh.h"
@@ -14,6 +16,16 @@ eMaterial* plain(float r, float g, float b)
     s->diffuse = ePoint4(r, g, b, 1.0f);
     m->setMaterialState(s);
     return m;
+}
+
+void addWaterMaps(eMaterial* m, eRGBAColor colour)
+{
+    eBitmap* water = new eBitmap(4, 4, eBitmap::RGBA8);
+    water->clear(colour.r, colour.g, colour.b, colour.a);
+    m->addMap(new eTexture(water));
+    eBitmap* gleam = new eBitmap(4, 4, eBitmap::RGBA8);
+    gleam->clear(255, 255, 255, 48);
+    m->addMap(new eTexture(gleam));
 }
 
 // A box of the given half sizes standing on z = base, one colour, indexed.

@@ -13,6 +13,11 @@ struct eRGBAColor;
 
 // A plain material of one diffuse colour.
 eMaterial* plain(float r, float g, float b);
+// The surface bit of water (a material's physics surface word), and the two
+// maps the level load expects of every water material: the water's colour
+// and the light its waves catch, a pale gleam over it.
+const unsigned int kWaterSurfaceBit = 0x10000000u;
+void addWaterMaps(eMaterial* m, eRGBAColor colour);
 // A box of the given half sizes standing on z = base, one colour, indexed.
 eGeoSet* colourBox(float hx, float hy, float base, float height, eRGBAColor colour);
 // A mesh of that box, moved by `at`, under parent, in a plain white

@@ -46,6 +46,8 @@ void playCourse(const char* tag, const char* pads, int frames, const std::vector
                   "");
         EXPECT_NE(runs[run].log().find("- character  'characters\\horseRiding\\CourseHero'..."), std::string::npos)
             << runs[run].log();
+        // The pool's water has its two maps: nothing warns.
+        EXPECT_EQ(faultLines(runs[run].log()), "") << runs[run].log();
     }
     EXPECT_EQ(courseLines(runs[0].log()), expected);
     EXPECT_EQ(courseLines(runs[1].log()), expected);

@@ -32,6 +32,8 @@ TEST(DemoLookAt, HeadsNecksAndTheVaneTurn)
     const std::string log = runs[0].log();
     for (const char* line : {"lookat: riding camera", "lookat: the cart drives round", "lookat: the swan swims", "lookat: vane turns to 90", "lookat: the bell rings", "lookat: vane turns to 180"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The pond's water has its two maps: nothing warns.
+    EXPECT_EQ(faultLines(log), "") << log;
     ASSERT_EQ(runDemo("demolookat_b", "levels\\lookat", 241, shots, options, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"lookat_walk_frame", "lookat_bell_frame", "lookat_trot_frame"},
                      "tests/engine/scene/data");

@@ -14,7 +14,7 @@
 #include <vector>
 
 // The references, from the level's camera over the pond (whose water
-// material, with no map, is switched to blending as the level loads):
+// material, with its two maps, is switched to blending as the level loads):
 //   pond_snow_frame.png (frame 60): the blue dome with its clouds and sun,
 //     snow flakes, the looker standing in the water as it starts to look
 //     round (a short orange ribbon at its head), white arcs at the
@@ -34,6 +34,8 @@ TEST(DemoPond, SkyWeatherRingsRibbonAndArcsRunTheSameTwice)
     const std::vector<int> shots = {60, 140, 270};
     DemoRun runs[2];
     ASSERT_EQ(runDemo("demopond", "levels\\pond", 271, shots, "-wav='{dir}/out.wav'", runs[0]), "");
+    // The pond's water has its two maps: nothing warns.
+    EXPECT_EQ(faultLines(runs[0].log()), "") << runs[0].log();
     const std::vector<int> peaks = wavPeaksPerTenth(runs[0].dir + "/out.wav");
     ASSERT_GE(peaks.size(), 45u);
     for (size_t i = 0; i < 4; ++i)

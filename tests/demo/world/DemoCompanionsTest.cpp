@@ -78,8 +78,9 @@ TEST(DemoCompanions, TheCompanionsFollowTheHero)
                         "companions: the post whistles\n"
                         "companions: Tikko hears the whistle\n"
                         "companions: Tikko destPointReached at the marker\n");
-    // Every follower found what it needs: no partner is missing.
-    EXPECT_EQ(runs[0].log().find("2nd tracker not found"), std::string::npos) << runs[0].log();
+    // Every follower found what it needs (no partner is missing) and the
+    // pond's water has its two maps: nothing warns.
+    EXPECT_EQ(faultLines(runs[0].log()), "") << runs[0].log();
     expectDemoFrames(runs[0], runs[1], {"companions_ditch", "companions_pond", "companions_barrels", "companions_bone",
                                           "companions_bitten", "companions_enemy", "companions_marker"},
                      "tests/game/ai/data");

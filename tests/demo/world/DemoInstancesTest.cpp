@@ -38,9 +38,9 @@ TEST(DemoInstances, AdaptedLevelAndSharedFlagCopies)
     const std::string log = runs[0].log();
     EXPECT_NE(log.find("removeProxiesFromList: 1 killed"), std::string::npos) << log;
     EXPECT_NE(log.find("           - a_tree\n           - b_rock\n           - c_bush\n"), std::string::npos);
-    EXPECT_NE(log.find("Materia\xb3 wody musi mie\xe6 w 3dsMax 2 kana\xb3y - teraz ma 1."), std::string::npos);
     // The flag's archive is read with the level, before its records are
-    // compiled, not at the first restart.
+    // compiled, not at the first restart; the water carries the two maps a
+    // water material needs.
     EXPECT_EQ(faultLines(log), "") << log;
     ASSERT_EQ(runDemo("demoinstances2", "levels\\instances", 201, shots, pads, runs[1]), "");
     expectDemoFrames(runs[0], runs[1], {"instances_frame_060", "instances_frame_200"}, "tests/game/tools/data");

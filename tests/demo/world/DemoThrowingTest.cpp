@@ -34,6 +34,8 @@ TEST(DemoThrowing, BouncesSplashesThrowsAndFalls)
                           options, runs[run]),
                   "");
         const std::string log = runs[run].log();
+        // The pool's water has its two maps: nothing warns.
+        EXPECT_EQ(faultLines(log), "") << log;
         EXPECT_EQ(countOf(log, "throwing: the ball rests at (0, 0, 20)\n"), 1) << log;
         EXPECT_EQ(countOf(log, "throwing: the ball lies at (0, 0, 20)\n"), 1) << log;
         EXPECT_GE(countOf(log, "throwing: the ball bounces\n"), 3) << log;
