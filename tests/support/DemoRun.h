@@ -33,11 +33,11 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
 int countOf(const std::string& text, const std::string& what);
 
 // The lines of a run's log that report a fault the game played on through:
-// a warning ("WARNING", "Warning", and the level load's warning of a water
-// material short of maps, which says neither), a file read after its level
-// had loaded ("... in RUNTIME."), an error ("FATAL", "ERROR", "Error"), or
-// one of `more` (an error whose report has no such word). "" when there is
-// none.
+// a warning ("WARNING", "Warning", and the warnings that say neither: of a
+// water material short of maps, of an agents' target off the navigation
+// meshes), a file read after its level had loaded ("... in RUNTIME."), an
+// error ("FATAL", "ERROR", "Error"), or one of `more` (an error whose report
+// has no such word). "" when there is none.
 std::string faultLines(const std::string& log, const std::vector<std::string>& more = {});
 
 // Writes the input script `lines` (one "frame pad action ..." event a line)

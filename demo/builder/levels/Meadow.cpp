@@ -196,9 +196,7 @@ void addYard(eGroup* world)
     {
         const char* name;
         ePoint3 at;
-    } places[] = {{"stall1", ePoint3(1400.0f, 3800.0f, 0.0f)},
-                  {"stall2", ePoint3(2100.0f, 3800.0f, 0.0f)},
-                  {"stall3", ePoint3(2900.0f, 3800.0f, 0.0f)}}; // off the yard: refused
+    } places[] = {{"stall1", ePoint3(1400.0f, 3800.0f, 0.0f)}, {"stall2", ePoint3(2100.0f, 3800.0f, 0.0f)}};
     for (const auto& s : places)
     {
         eTransform* t = new eTransform(eString(s.name), world);

@@ -2,11 +2,10 @@
 // ridden by an input script at a canter towards the gate, drives the five
 // foals of the herd through it into the paddock, each telling its script
 // "foalCompleted"; the butterflies beside the way rise as it passes; the
-// groom registers its stalls (one off the yard's walkable ground is
-// refused), claims the free one and walks there as a follower, its agent
-// telling the script "targetReached" on arrival, then claims the far one,
-// walks on, and finds none left. Two runs give the same frames. The
-// references:
+// groom registers its near stall, claims it and walks there as a follower,
+// its agent telling the script "targetReached" on arrival, then registers
+// and claims the far one, walks on, and finds none left; nothing warns.
+// Two runs give the same frames. The references:
 //   meadow_drive_frame.png: the horse cantering up behind the herd, the
 //     swarm rising on the right, the groom at the near stall;
 //   meadow_gate_frame.png: the foals gathered at the gate, the groom on
@@ -36,8 +35,9 @@ TEST(DemoMeadow, TheHorseDrivesTheHerdThroughTheGate)
     ASSERT_EQ(runDemo("demomeadow_a", "levels\\meadow", 620, shots, options, runs[0]), "");
     const std::string text = runs[0].log();
     EXPECT_EQ(countOf(text, "meadow: foalCompleted"), 5) << text;
-    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter", " Navi point stall3 is out of boundaty ! R = 627.6, H = 64.0"})
+    for (const char* line : {"meadow: drive", "meadow: the pond flows", "meadow: canter"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(faultLines(text), "") << text;
     // The groom's walks, in order: each claim is followed by its arrival.
     size_t at = 0;
     for (const char* line : {"meadow: groom claims a stall", "meadow: groom reached its stall", "meadow: groom claims the other stall",
