@@ -129,9 +129,11 @@ eUIAsset* scoreboardLayout()
     board->setStartInvisible(true);
     board->addCell(picture("card", "ui/hud/board.tga", 32, 32, ePoint2(0.0f, 0.0f), ePoint2(420.0f, 290.0f)));
     board->addCell(text("title", ePoint2(20.0f, 14.0f), ePoint2(380.0f, 34.0f), 0.8f, kInk, eUITextArea::CENTER));
-    eUIImage* img = named(new eUIImage(), "img");
-    img->setAlignment(eUINode::LEFT_TOP);
-    img->setLocalPosition(ePoint2(20.0f, 60.0f));
+    // The picture the contests' boards show, the first event's map, is the
+    // layout's own: it is read with the layout as the level loads, and the
+    // board finds it in the cache when the ride ends.
+    eUIImage* img = layoutImage("img", namedPicture("ui/hub/maps/map0.tga", 128, 64), eUINode::LEFT_TOP,
+                                ePoint2(20.0f, 60.0f));
     img->setMaxSpace(ePoint2(150.0f, 100.0f));
     img->setFitToMaxSpace(true);
     board->addCell(img);

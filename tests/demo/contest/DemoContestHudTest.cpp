@@ -65,6 +65,8 @@ TEST(DemoContestHud, TheJumpingCourseRidesWithItsHudToTheScoreboardAndTheResults
     EXPECT_NE(at, std::string::npos) << text;
     // The board is given no more lines than it shows.
     EXPECT_EQ(text.find("Too many items"), std::string::npos) << text;
+    // The board's picture was read with the level, not as the ride ended.
+    EXPECT_EQ(countOf(text, " in RUNTIME."), 0) << text;
     const char* const references[] = {"contest_go_frame", "contest_ride_frame", "contest_hint_frame",
                                       "contest_board_frame", "contest_results_frame"};
     for (size_t k = 0; k < 5; ++k)

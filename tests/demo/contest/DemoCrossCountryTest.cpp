@@ -109,6 +109,8 @@ TEST(DemoCrossCountry, ANewRiderRidesTheCourseToItsResultAndFindsItSaved)
     EXPECT_NE(log.find("right jumps 6.000000 penalties 0.000000"), std::string::npos) << log;
     EXPECT_EQ(log.find("crosscountry: off the course"), std::string::npos) << log;
     EXPECT_EQ(countOf(log, "hub: contest C1"), 1) << log;
+    // The board's picture was read with the level, not as the ride ended.
+    EXPECT_EQ(countOf(log, " in RUNTIME."), 0) << log;
 
     // 20 for each refusal, and 0.4 a second over the optimum time of 60 s,
     // rounded up to whole faults.
