@@ -17,7 +17,7 @@
 // menu's command loaded.
 TEST(DemoMenu, ThePopupFreezesTheGameAndAMenuCommandLoadsLevelTwo)
 {
-    const std::string options = "-nand='{dir}' -pads='" + sourceDir() + "/tests/game/shell/data/popup_input.pads'";
+    const std::string options = "-savedir='{dir}' -pads='" + sourceDir() + "/tests/game/shell/data/popup_input.pads'";
     DemoRun run;
     ASSERT_EQ(runDemo("demomenu", "", 300, {55, 100, 140, 158, 290}, options, run), "");
     const std::string log = run.log();
@@ -32,6 +32,7 @@ TEST(DemoMenu, ThePopupFreezesTheGameAndAMenuCommandLoadsLevelTwo)
     EXPECT_LT(gallery, open);
     EXPECT_LT(open, command);
     EXPECT_LT(command, yard);
+    EXPECT_EQ(faultLines(log), "") << log;
 
     const std::vector<unsigned char>&before = run.frames[0], &frozen = run.frames[1];
     // The level moves until the popup opens, then stands still.
