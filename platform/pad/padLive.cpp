@@ -78,6 +78,9 @@ struct LiveState
     bool textEntry = false;
     uint32_t text[PAD_TEXT_QUEUE] = {};
     int textCount = 0;
+    // What the player of channel 0 used last, and how often that changed.
+    padDevice used = PAD_DEVICE_KEYBOARD;
+    uint32_t deviceChanges = 0;
 };
 
 LiveState& live()
@@ -119,6 +122,26 @@ void queueText(LiveState& s, uint32_t code)
         s.text[s.textCount++] = code;
 }
 
+void useDevice(LiveState& s, padDevice d)
+{
+    if (s.used != d)
+    {
+        s.used = d;
+        ++s.deviceChanges;
+    }
+}
+
+// A gamepad counts as used when a button goes down or a stick or trigger is
+// moved well away from rest; its motion sensor alone does not (a pad lying on
+// the desk reports it all the time).
+bool gamepadUsed(const padGamepadState& was, const padGamepadState& now)
+{
+    const float kUsed = 0.5f;
+    return (now.hold & ~was.hold) != 0 || std::fabs(now.stickX) > kUsed || std::fabs(now.stickY) > kUsed ||
+           now.pointerDX != 0.0f || now.pointerDY != 0.0f || (now.shake && !was.shake) ||
+           (now.nunchukShake && !was.nunchukShake);
+}
+
 float clampUnit(float v)
 {
     return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
@@ -156,6 +179,8 @@ void padLiveEnable(bool on)
 {
     LiveState& s = live();
     std::lock_guard<std::mutex> hold(s.lock);
+    if (s.enabled != on)
+        ++s.deviceChanges;
     s.enabled = on;
 }
 
@@ -196,6 +221,8 @@ void padLiveKey(int key, bool down)
     if (s.down[key] == down)
         return; // a key's repeats
     s.down[key] = down;
+    if (down)
+        useDevice(s, PAD_DEVICE_KEYBOARD);
     if (down && s.textEntry && typesText(key))
     {
         // Its characters come as text; these two edit.
@@ -306,6 +333,8 @@ void padLivePointer(bool seen, float x, float y)
 {
     LiveState& s = live();
     std::lock_guard<std::mutex> hold(s.lock);
+    if (seen && (!s.mouseSeen || x != s.mouseX || y != s.mouseY))
+        useDevice(s, PAD_DEVICE_KEYBOARD);
     s.mouseSeen = seen;
     s.mouseX = x;
     s.mouseY = y;
@@ -324,6 +353,8 @@ void padLiveGamepad(int slot, const padGamepadState& state)
         return;
     LiveState& s = live();
     std::lock_guard<std::mutex> hold(s.lock);
+    if (slot == 0 && gamepadUsed(s.pads[slot].s, state))
+        useDevice(s, PAD_DEVICE_GAMEPAD);
     s.taps[slot].pendingButtons |= state.hold & ~s.pads[slot].s.hold;
     s.pads[slot].present = true;
     s.pads[slot].s = state;
@@ -337,6 +368,22 @@ void padLiveGamepadGone(int slot)
     std::lock_guard<std::mutex> hold(s.lock);
     s.pads[slot] = Gamepad();
     s.motion[slot].pointerSeen = false;
+    if (slot == 0 && s.used == PAD_DEVICE_GAMEPAD)
+        useDevice(s, PAD_DEVICE_KEYBOARD);
+}
+
+padDevice padDeviceInUse()
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.enabled ? s.used : PAD_DEVICE_REMOTE;
+}
+
+uint32_t padDeviceChanges()
+{
+    LiveState& s = live();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.deviceChanges;
 }
 
 void padLiveSample(int channel, uint32_t frame, padLiveChannel* out)

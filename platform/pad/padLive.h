@@ -86,6 +86,21 @@ void padLiveSample(int channel, uint32_t frame, padLiveChannel* out);
 float padFlickAngle(uint32_t age);
 float padSwingAcceleration(uint32_t age);
 
+// The device the player of the first remote plays with, for texts that name
+// its keys: the remote itself while the live source is off (headless, or an
+// input script plays); in a window the keyboard and mouse until the first
+// gamepad is used, that gamepad until the keyboard or mouse is used again.
+enum padDevice
+{
+    PAD_DEVICE_REMOTE,
+    PAD_DEVICE_KEYBOARD,
+    PAD_DEVICE_GAMEPAD,
+};
+padDevice padDeviceInUse();
+// Counts the changes of the device in use (the live source turned on or off
+// included), so that a text laid out for one device can tell it is stale.
+uint32_t padDeviceChanges();
+
 // Rumble wanted on the channel (padControlMotor), for the gamepad's motor.
 void padLiveSetMotor(int channel, bool on);
 bool padLiveMotor(int channel);
