@@ -172,6 +172,7 @@ const eBoundarySlot theBoundaryCensus[] = {
     {SLOT("engine/render/DrawModel.h", _DrawModelHooks.getSetDepthFunc), START("engine/app/HomeMenu.cpp")},
     {SLOT("engine/render/Font.h", eFont::_Hooks.convertButton), REG("engine/app/InputMapper.cpp")},
     {SLOT("engine/render/Font.h", eFont::_Hooks.consolePlatform), REG("engine/app/InputMapper.cpp")},
+    {SLOT("engine/render/Font.h", eFont::_Hooks.nameButton), REG("engine/app/InputMapper.cpp")},
     {SLOT("engine/render/ImageLoad.h", eBitmapLoad_Hooks.settings), REG("engine/app/GlobalSettings.cpp")},
     {SLOT("engine/render/ImageLoad.h", eBitmapLoad_Hooks.levelSetting), REG("engine/app/GlobalSettings.cpp")},
     {SLOT("engine/render/MessageBox.h", _MessageBoxHooks.beginFrame), START("engine/app/HomeMenu.cpp")},

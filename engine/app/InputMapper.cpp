@@ -7,8 +7,12 @@
 #include "engine/core/XmlReader.h"
 #include "engine/core/lang.h"
 #include "engine/core/XmlFileReadCallBack.h"
+#include "platform/pad/keymap.h"
+#include "platform/pad/padLive.h"
 
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 eInputMapper theInputMapper;
 
@@ -59,6 +63,73 @@ bool scanNumber(const char* s, int base, int& value)
     return any;
 }
 
+// The language table's text of a row, or null when it has none; a name is
+// drawn as it stands, so its variables are not substituted.
+const eStringW* row(const std::string& tag)
+{
+    eLangEntry* e = theLang.findEntry(eString(tag.c_str()));
+    if (!e)
+        return nullptr;
+    e->used = true;
+    return &e->text;
+}
+
+eStringW rowOr(const std::string& tag, const eStringW& fallback)
+{
+    const eStringW* t = row(tag);
+    return t ? *t : fallback;
+}
+
+// A key's name: the row "key_" + its keys.ini name in lower case with "_"
+// for blanks, else that name itself. Names with other signs ("Keypad +")
+// have no row.
+eStringW keyName(int key)
+{
+    const char* name = padKeyName(key);
+    if (!name)
+        return eStringW(eString("?"));
+    std::string tag = "key_";
+    bool plain = true;
+    for (const char* c = name; *c; ++c)
+    {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        plain = plain && (std::isalnum(u) || u == ' ');
+        tag += u == ' ' ? '_' : char(std::tolower(u));
+    }
+    const eStringW own = eStringW(eString(name));
+    return plain ? rowOr(tag, own) : own;
+}
+
+// The controls of the attribute `control`: names of the key map's controls,
+// or "pointer", separated by blanks.
+void readControls(const char* text, const char* file, eInputMapper::eInputButton& b)
+{
+    b.numControls = 0;
+    std::string word;
+    for (const char* c = text ? text : "";; ++c)
+    {
+        if (*c && *c != ' ' && *c != '\t')
+        {
+            word += *c;
+            continue;
+        }
+        if (!word.empty())
+        {
+            const int control = word == "pointer" ? int(eInputMapper::CONTROL_POINTER) : padControlFromName(word.c_str());
+            if (control == -1)
+                warningf("%s: <button> '%s': unknown control '%s'.", file, b.name.c_str(), word.c_str());
+            else if (b.numControls == eInputMapper::MAX_CONTROLS)
+                warningf("%s: <button> '%s': more than %i controls.", file, b.name.c_str(),
+                         int(eInputMapper::MAX_CONTROLS));
+            else
+                b.controls[b.numControls++] = control;
+            word.clear();
+        }
+        if (!*c)
+            break;
+    }
+}
+
 } // namespace
 
 // The language tables check the buttons their texts name against this
@@ -73,6 +144,9 @@ void installInputMapperReaders()
     };
     eFont::_Hooks.consolePlatform = [] {
         return theGlobalSettings.isWiiOrSim() || theGlobalSettings.isPS2OrSim() || theGlobalSettings.isXboxOrSim();
+    };
+    eFont::_Hooks.nameButton = [](const char16_t* text, eStringW& name) {
+        return theInputMapper.nameButton(text, name);
     };
 }
 
@@ -147,6 +221,7 @@ void eInputMapper::load(eXmlFileReadCallBack& file)
             b.pcCode = findInputFontCode(xml->getAttributeValue("pc"), fileName, b.name.c_str());
             b.xboxCode = findInputFontCode(xml->getAttributeValue("xbox"), fileName, b.name.c_str());
             b.wiiCode = findInputFontCode(xml->getAttributeValue("wii"), fileName, b.name.c_str());
+            readControls(xml->getAttributeValue("control"), fileName, b);
             buttons.add(b);
             continue;
         }
@@ -230,4 +305,80 @@ int eInputMapper::convertButtonToFontCode(const char16_t* text, char16_t& code) 
     while (text[n] && text[n] != u'#')
         ++n;
     return n;
+}
+
+namespace
+{
+// The length of the tag the text begins with, its closing "#" included; 0
+// when it does not begin with it.
+int tagLength(const char16_t* text, const eString& tag)
+{
+    const char* t = tag.c_str();
+    int n = 0;
+    while (t[n] && text[n] == char16_t(static_cast<unsigned char>(t[n])))
+        ++n;
+    return t[n] ? 0 : n;
+}
+} // namespace
+
+int eInputMapper::nameButton(const char16_t* text, eStringW& name) const
+{
+    for (const eInputButton& b : buttons)
+    {
+        const int n = tagLength(text, b.tag);
+        if (n == 0)
+            continue;
+        if (b.numControls == 0)
+            return 0;
+        name = controlName(b, padDeviceInUse());
+        return n;
+    }
+    return 0;
+}
+
+eStringW eInputMapper::controlName(const eInputButton& b, int device) const
+{
+    const std::string tag(b.tag.c_str(), size_t(b.tag.length() > 0 ? b.tag.length() - 1 : 0));
+    const eStringW remote = rowOr("remote_" + tag, eStringW(eString(tag.c_str())));
+    if (device == PAD_DEVICE_REMOTE)
+        return remote;
+    if (device == PAD_DEVICE_GAMEPAD)
+        return rowOr("gamepad_" + tag, remote);
+    eStringW name;
+    for (int i = 0; i < b.numControls; ++i)
+    {
+        if (i > 0)
+            name += eStringW(u"/");
+        int keys[PAD_KEYS_PER_CONTROL];
+        if (b.controls[i] == CONTROL_POINTER)
+            name += rowOr("key_pointer", eStringW(u"Mouse"));
+        else if (padKeymapKeysOf(b.controls[i], keys) > 0)
+            name += keyName(keys[0]);
+        else
+            name += rowOr("key_none", eStringW(u"-"));
+    }
+    return name;
+}
+
+eStringW eInputMapper::nameButtons(const eStringW& text) const
+{
+    eStringW out;
+    for (const char16_t* p = text.c_str(); *p;)
+    {
+        eStringW name;
+        const int n = *p == u'#' ? nameButton(p + 1, name) : 0;
+        if (n > 0)
+        {
+            out += name;
+            p += 1 + n;
+        }
+        else
+            out += *p++;
+    }
+    return out;
+}
+
+unsigned int eInputMapper::namesVersion()
+{
+    return padDeviceChanges();
 }

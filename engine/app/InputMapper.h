@@ -1,5 +1,21 @@
 // eInputMapper: the controller buttons that texts name by tags, and the glyph
 // of each in the button picture fonts, read from "localization/input.xml".
+//
+// A text names a control as its tag between two "#" signs ("#A#: choose").
+// A button whose `control` attribute names controls of the key map ("a",
+// "stick_up stick_left stick_down stick_right", or "pointer") is drawn as the
+// name of that control on the device the player uses, so that every hint says
+// what to press where it is played:
+//   the remote (headless, or an input script): the language table's row
+//     "remote_" + tag ("remote_A"), else the tag itself;
+//   a gamepad: the row "gamepad_" + tag, else the remote's name;
+//   the keyboard and mouse: the first key the key map binds to each control
+//     (keys.ini, "-keymap="), joined by "/"; a key's name is the row "key_" +
+//     its name in lower case with "_" for blanks ("key_left_shift") where the
+//     table has one, else its keys.ini name ("E"); the pointer is the row
+//     "key_pointer"; a control without a key the row "key_none".
+// Names are looked up when the text is measured and drawn, in the language
+// of the tables loaded. A button without controls keeps its picture glyph.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -20,11 +36,17 @@ public:
         int pcCode;
         int xboxCode;
         int wiiCode;
+        // The controls the tag names (keymap.h's padControl, or
+        // CONTROL_POINTER), from the attribute `control`.
+        int controls[4];
+        int numControls;
     };
 
     enum
     {
-        NO_GLYPH = 0xFEFE
+        NO_GLYPH = 0xFEFE,
+        MAX_CONTROLS = 4,
+        CONTROL_POINTER = -2
     };
 
     ~eInputMapper();
@@ -48,6 +70,20 @@ public:
     // length. Without a match code is NO_GLYPH and the result is the number
     // of characters before the next "#" (or the end).
     int convertButtonToFontCode(const char16_t* text, char16_t& code) const;
+    // For the text that follows a "#": when the first button whose tag the
+    // text begins with names controls, name receives what they are called on
+    // the device in use and the result is the tag's length; otherwise 0.
+    int nameButton(const char16_t* text, eStringW& name) const;
+    // What a button's controls are called on a device (platform/pad/padLive.h's
+    // padDevice).
+    eStringW controlName(const eInputButton& button, int device) const;
+    // The text with every tag that names controls replaced by their names on
+    // the device in use (for a log line, or a text made once for good).
+    eStringW nameButtons(const eStringW& text) const;
+    // Changes whenever the names of the controls may change (the player
+    // takes up another device), so that a text laid out with them can tell
+    // that it is stale.
+    static unsigned int namesVersion();
 
     eArray<eInputButton> buttons; // file order
     eArray<eInputFont> fonts;     // file order

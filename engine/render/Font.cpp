@@ -15,12 +15,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 E_TYPE_IMPL(eFont, eMaterial, 0x13A976AB, TYPE_CLASS, &eMaterial::handler, nullptr, 0)
 
 // Constant-initialised, so that the application's static initialisers may
 // install their hooks in any order with ours.
-eFont::Hooks eFont::_Hooks = {nullptr, nullptr};
+eFont::Hooks eFont::_Hooks = {nullptr, nullptr, nullptr};
 
 eRef<eFont> theFont;
 eRef<eFont> theTextFont;
@@ -139,21 +140,46 @@ int eFont::getSpecialCharacterId(const char16_t* tag, char16_t& out) const
     return n;
 }
 
-int eFont::nextGlyph(const char16_t*& p) const
+void eFont::nextGlyphs(const char16_t*& p, GlyphRun& run) const
 {
-    char16_t c = *p++;
+    const char16_t c = *p++;
+    run.named = false;
+    run.count = 1;
+    run.shown[0] = c;
     if (c != u'#')
-        return getFontId(c);
+    {
+        run.glyphs[0] = getFontId(c);
+        return;
+    }
+    eStringW name;
+    const int named = _Hooks.nameButton ? _Hooks.nameButton(p, name) : 0;
+    if (named > 0)
+    {
+        // The name is drawn as plain characters: a "#" in it starts no tag.
+        p += named;
+        run.named = true;
+        run.count = 0;
+        for (int i = 0; i < name.length() && run.count < MAX_NAME_GLYPHS; ++i, ++run.count)
+        {
+            run.shown[run.count] = name[i];
+            run.glyphs[run.count] = getFontId(name[i]);
+        }
+        return;
+    }
     char16_t index;
     p += getSpecialCharacterId(p, index);
-    return index;
+    run.glyphs[0] = index;
 }
 
 int eFont::getTextLength(const char16_t* text, bool) const
 {
     int n = 0;
-    for (const char16_t* p = text; p && *p; ++n)
-        nextGlyph(p);
+    GlyphRun run;
+    for (const char16_t* p = text; p && *p;)
+    {
+        nextGlyphs(p, run);
+        n += run.count;
+    }
     return n;
 }
 
@@ -169,8 +195,13 @@ float eFont::getTextScreenWidth(const char16_t* text, int n, float k) const
     if (!text)
         return w;
     const char16_t* end = n == INT_MAX ? nullptr : text + n;
+    GlyphRun run;
     for (const char16_t* p = text; *p && (!end || p < end);)
-        w += glyphWidth(nextGlyph(p)) * s;
+    {
+        nextGlyphs(p, run);
+        for (int i = 0; i < run.count; ++i)
+            w += glyphWidth(run.glyphs[i]) * s;
+    }
     return w;
 }
 
@@ -221,68 +252,76 @@ void eFont::drawGlyphs(const char16_t* full, int visible, float x, float y, floa
                        bool outline, bool shadow, float clip)
 {
     const float s = k * fontScale;
+    GlyphRun run;
     if (mode == 0)
     {
         // Centred by the advances, which overlap by four page pixels.
         float advance = 0.0f;
         for (const char16_t* p = full; *p;)
-            advance += s * (glyphWidth(nextGlyph(p)) - 4.0f);
+        {
+            nextGlyphs(p, run);
+            for (int i = 0; i < run.count; ++i)
+                advance += s * (glyphWidth(run.glyphs[i]) - 4.0f);
+        }
         x = 0.5f * (ORTHO_W - advance);
     }
     const ePoint2 z(0.0f, 0.0f);
     ePoint4 main = colour;
     const float a3 = colour.w * colour.w * colour.w;
     ePoint4 shade(0.0f, 0.0f, 0.0f, 0.4f * a3);
-    // The box of the visible glyphs, for the text-bounds log.
+    // The box of the visible glyphs and the text as drawn (keys named), for
+    // the text-bounds log.
     const bool logged = textBoundsOn() && colour.w > 0.0f;
+    std::u16string drawn;
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f, tallest = 0.0f;
+    bool boxed = false;
+    // A tag counts as one step, whatever it draws: a partial text shows or
+    // hides a key's name whole.
     int n = 0;
     for (const char16_t* p = full; *p; ++n)
     {
-        if (logged && n < visible)
-        {
-            const char16_t* q = p;
-            const int i = nextGlyph(q);
-            const float h = s * glyphHeight(i);
-            const float top = clip < 0.0f ? y - clip * h : y, bottom = clip > 0.0f ? y + (1.0f - clip) * h : y + h;
-            const float right = x + s * glyphWidth(i);
-            if (n == 0)
-            {
-                x0 = x;
-                y0 = top;
-                x1 = right;
-                y1 = bottom;
-            }
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, top);
-            x1 = std::max(x1, right);
-            y1 = std::max(y1, bottom);
-            tallest = std::max(tallest, h);
-        }
         if (n == visible)
         {
             // Laid out from here on, but invisible.
             main.w = 0.0f;
             shade = ePoint4(0.0f, 0.0f, 0.0f, 0.0f);
         }
-        const char16_t c = *p;
-        const int g = nextGlyph(p);
-        if (c == 0x00ED)
-            drawCharacter(g, x, y - 1.0f, s, 0, 0, false, false, z, z, z, z, clip, main);
-        if (shadow)
-            drawCharacter(g, x + 6 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
-        if (outline)
+        const char16_t* step = p;
+        nextGlyphs(p, run);
+        if (logged)
+            drawn += run.named ? std::u16string(run.shown, size_t(run.count)) : std::u16string(step, size_t(p - step));
+        for (int i = 0; i < run.count; ++i)
         {
-            drawCharacter(g, x + 3 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
-            drawCharacter(g, x + 3 * s, y - 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
-            drawCharacter(g, x - 3 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
-            drawCharacter(g, x - 3 * s, y - 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+            const int g = run.glyphs[i];
+            if (logged && n < visible)
+            {
+                const float h = s * glyphHeight(g);
+                const float top = clip < 0.0f ? y - clip * h : y, bottom = clip > 0.0f ? y + (1.0f - clip) * h : y + h;
+                const float right = x + s * glyphWidth(g);
+                x0 = boxed ? std::min(x0, x) : x;
+                y0 = boxed ? std::min(y0, top) : top;
+                x1 = boxed ? std::max(x1, right) : right;
+                y1 = boxed ? std::max(y1, bottom) : bottom;
+                tallest = std::max(tallest, h);
+                boxed = true;
+            }
+            if (run.shown[i] == 0x00ED)
+                drawCharacter(g, x, y - 1.0f, s, 0, 0, false, false, z, z, z, z, clip, main);
+            if (shadow)
+                drawCharacter(g, x + 6 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+            if (outline)
+            {
+                drawCharacter(g, x + 3 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+                drawCharacter(g, x + 3 * s, y - 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+                drawCharacter(g, x - 3 * s, y + 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+                drawCharacter(g, x - 3 * s, y - 6 * s, s, 0, 0, false, false, z, z, z, z, clip, shade);
+            }
+            drawCharacter(g, x, y, s, 0, 0, false, false, z, z, z, z, clip, main);
+            x += s * (glyphWidth(g) - 4.0f);
         }
-        drawCharacter(g, x, y, s, 0, 0, false, false, z, z, z, z, clip, main);
-        x += s * (glyphWidth(g) - 4.0f);
     }
     if (logged)
-        textBoundsRecord(full, x0, y0, x1, y1, tallest, colour.w);
+        textBoundsRecord(drawn.c_str(), x0, y0, x1, y1, tallest, colour.w);
 }
 
 void eFont::drawString(const eStringW& text, float x, float y, float k, int mode, float r, float g, float b, float,
@@ -324,26 +363,32 @@ int eFont::drawString(ePoint4* positions, ePoint2* uvs, const char16_t* text, fl
 {
     const float s = k * fontScale;
     int n = 0;
-    for (const char16_t* p = text; p && *p && n < maxGlyphs; ++n)
+    GlyphRun run;
+    for (const char16_t* p = text; p && *p && n < maxGlyphs;)
     {
-        const int i = nextGlyph(p);
-        const Glyph& g = glyphs[i];
-        const float w = s * glyphWidth(i);
-        const float h = s * glyphHeight(i);
-        const float slant = slanted ? 0.1f * h : 0.0f;
-        ePoint4* q = positions + 4 * n;
-        q[0] = ePoint4(x + slant, y, 0.0f, 1.0f);
-        q[1] = ePoint4(x + w + slant, y, 0.0f, 1.0f);
-        q[2] = ePoint4(x + w - slant, y + h, 0.0f, 1.0f);
-        q[3] = ePoint4(x - slant, y + h, 0.0f, 1.0f);
-        ePoint2* t = uvs + 4 * n;
-        t[0] = ePoint2(g.u, g.v);
-        t[1] = ePoint2(g.u + g.du, g.v);
-        t[2] = ePoint2(g.u + g.du, g.v + g.dv);
-        t[3] = ePoint2(g.u, g.v + g.dv);
-        x += w;
+        nextGlyphs(p, run);
+        for (int r = 0; r < run.count && n < maxGlyphs; ++r, ++n)
+            x = letterQuad(run.glyphs[r], positions + 4 * n, uvs + 4 * n, x, y, s, slanted);
     }
     return 4 * n;
+}
+
+// One glyph's corners and texture coordinates; the result is the x after it.
+float eFont::letterQuad(int i, ePoint4* q, ePoint2* t, float x, float y, float s, bool slanted) const
+{
+    const Glyph& g = glyphs[i];
+    const float w = s * glyphWidth(i);
+    const float h = s * glyphHeight(i);
+    const float slant = slanted ? 0.1f * h : 0.0f;
+    q[0] = ePoint4(x + slant, y, 0.0f, 1.0f);
+    q[1] = ePoint4(x + w + slant, y, 0.0f, 1.0f);
+    q[2] = ePoint4(x + w - slant, y + h, 0.0f, 1.0f);
+    q[3] = ePoint4(x - slant, y + h, 0.0f, 1.0f);
+    t[0] = ePoint2(g.u, g.v);
+    t[1] = ePoint2(g.u + g.du, g.v);
+    t[2] = ePoint2(g.u + g.du, g.v + g.dv);
+    t[3] = ePoint2(g.u, g.v + g.dv);
+    return x + w;
 }
 
 // --- The global fonts --------------------------------------------------------------

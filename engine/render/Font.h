@@ -3,9 +3,12 @@
 //
 // A font is a material whose texture holds the glyph images, plus a table of
 // up to 256 glyphs sorted by their UTF-16 code. Texts are UTF-16; inside a
-// text "#" begins a button tag, which the input mapper turns into the glyph of
-// a button picture, and "|" forces a line break. A character the font lacks
-// is drawn as its replacement glyph 0xFEFE, which every font must contain.
+// text "#" begins a button tag ("#A#"), and "|" forces a line break. A tag
+// that names a control is drawn as the name of that control's key on the
+// device the player uses, looked up as the text is measured and drawn, so a
+// hint follows the player from the keyboard to a gamepad; any other tag is
+// drawn as the glyph of a button picture. A character the font lacks is drawn
+// as its replacement glyph 0xFEFE, which every font must contain.
 //
 // Glyph sizes are in pixels of the glyph page (du x pageWidth by dv x
 // pageHeight); a size k given to the font works at the scale k x fontScale.
@@ -29,7 +32,18 @@ public:
         MAX_GLYPHS = 256,
         GLYPH_RECORD_SIZE = 24,
         REPLACEMENT_GLYPH = 0xFEFE,
-        LINE_BUFFER = 2048 // texts this long or longer are not broken into lines
+        LINE_BUFFER = 2048, // texts this long or longer are not broken into lines
+        MAX_NAME_GLYPHS = 64 // a key's name is cut to this many glyphs
+    };
+
+    // One step of a walk through a text: the glyph of a plain character, or
+    // the glyphs a button tag stands for (its key's name, or its picture).
+    struct GlyphRun
+    {
+        bool named; // the glyphs spell a key's name
+        int count;
+        int glyphs[MAX_NAME_GLYPHS];
+        char16_t shown[MAX_NAME_GLYPHS]; // what each glyph shows, for the text-bounds log
     };
 
     struct Glyph
@@ -59,9 +73,10 @@ public:
     // For the text right after a "#": how many characters the button tag
     // takes; out receives the glyph index of its picture.
     int getSpecialCharacterId(const char16_t* tag, char16_t& out) const;
-    // The glyph index of the character at p, which moves past it (past a
-    // whole button tag after "#").
-    int nextGlyph(const char16_t*& p) const;
+    // The glyphs of the character at p, or of the whole button tag after a
+    // "#"; p moves past it.
+    void nextGlyphs(const char16_t*& p, GlyphRun& run) const;
+    // The number of glyphs the text draws (a key's name counts its letters).
     int getTextLength(const char16_t* text, bool unused = false) const;
     float getTextScreenWidth(const char16_t* text, float k) const;
     // The same over the first n characters of text.
@@ -121,10 +136,16 @@ public:
         int (*convertButton)(const char16_t* text, char16_t& code);
         // The global settings name a console platform.
         bool (*consolePlatform)();
+        // For the text right after a "#": when the tag names a control,
+        // name receives the name of its key on the device in use and the
+        // result is the tag's length; 0 for any other text (see
+        // eInputMapper::nameButton).
+        int (*nameButton)(const char16_t* text, eStringW& name);
     };
     static Hooks _Hooks;
 
 private:
+    float letterQuad(int index, ePoint4* corners, ePoint2* uvs, float x, float y, float s, bool slanted) const;
     void drawGlyphs(const char16_t* full, int visible, float x, float y, float k, int mode, const ePoint4& colour,
                     bool outline, bool shadow, float clip);
 };

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NgEnumDesc.h"
 #include "engine/core/Property.h"
+#include "engine/app/InputMapper.h"
 #include "engine/core/lang.h"
 #include "engine/render/DrawContext.h"
 #include "engine/render/Font.h"
@@ -39,7 +40,7 @@ const eINgEnumDesc& eUITextArea::alignTypeDesc()
 eUITextArea::eUITextArea()
     : _font(theTextFont.get()), _spaceNeeded(0.0f, 0.0f), _lineHeight(0.0f), _fontSize(1.0f * eUIRoot::getScreenScale()),
       _fontSizeMod(1.0f), _maxFontSizeMod(1.0f), _currentFontSize(1.0f), _fontColor(1.0f, 1.0f, 1.0f, 1.0f),
-      _forceFitInOneLine(false), _outline(false), _lineSpace(0.0f), _align(JUSTIFIED)
+      _forceFitInOneLine(false), _outline(false), _lineSpace(0.0f), _align(JUSTIFIED), _namesVersion(0)
 {
     setTag("");
 }
@@ -92,6 +93,7 @@ void eUITextArea::setText(const eStringW& text)
 
 void eUITextArea::layOut()
 {
+    _namesVersion = eInputMapper::namesVersion();
     _currentFontSize = _fontSize;
     const int reductions = _forceFitInOneLine ? shrinkToOneLine() : 0;
     processText();
@@ -218,6 +220,10 @@ void eUITextArea::restart()
 
 void eUITextArea::drawContent(eDrawContext* dc, const ePoint4& area, float alpha)
 {
+    // Keys named for another device: laid out again for the names drawn now.
+    // A partial text keeps its layout, which its effect set.
+    if (_namesVersion != eInputMapper::namesVersion() && _partLines.count == 0 && _text.findChar(u'#') >= 0)
+        layOut();
     if (_lines.count == 0 || !_font)
         return;
     const float s = getScale().y;

@@ -7,9 +7,11 @@
 // its text in the layout of the whole (the letter-by-letter spell effect).
 //
 // Layout runs only when the text or tag is set (setText, setTag, postEdit,
-// setPartText); the font-size effect scales the drawn text through a
-// modifier, and lines are broken for the size times the largest modifier,
-// so a pulsing text never re-wraps while it is drawn.
+// setPartText), and again before a text that names keys ("#A#") is drawn
+// after the player took up another device, whose names are longer or
+// shorter; the font-size effect scales the drawn text through a modifier,
+// and lines are broken for the size times the largest modifier, so a
+// pulsing text never re-wraps while it is drawn.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -98,6 +100,7 @@ public:
     bool _outline;
     float _lineSpace;
     int _align; // Align
+    unsigned int _namesVersion; // the key names the layout measured (eInputMapper::namesVersion)
 
 private:
     // Stores a text, cutting one the line breaker cannot take.

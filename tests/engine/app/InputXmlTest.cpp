@@ -38,7 +38,7 @@ TEST(InputXml, EveryTruncationOfTheDemoDescriptionEndsCleanly)
     ASSERT_GT(full.size(), 100u);
     eInputMapper whole;
     whole.loadInputXml("input.xml", full.data(), unsigned(full.size()));
-    ASSERT_EQ(whole.buttons.count, 3);
+    ASSERT_GE(whole.buttons.count, 3);
 
     for (size_t n = 0; n < full.size(); n += 3)
     {

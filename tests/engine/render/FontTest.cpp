@@ -5,7 +5,10 @@
 #include "engine/render/Ortho.h"
 #include "support/ArchiveSupport.h"
 #include "support/TestSupport.h"
+#include "platform/pad/keymap.h"
+#include "platform/pad/padLive.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -54,6 +57,36 @@ TEST(Font, ReadBackAndMeasured)
     EXPECT_EQ(f->drawString(pos, uv, u"A", 0.0f, 0.0f, 2.0f, 0, true), 4);
     EXPECT_FLOAT_EQ(pos[0].x, 2.0f); // sheared by a tenth of the height
     EXPECT_FLOAT_EQ(pos[3].x, -2.0f);
+}
+
+// A tag that names a control is drawn as that control's key: the keyboard's
+// "Left Shift" here, ten glyphs wherever the text is measured, counted, laid
+// out as letters or shown in part (where the name shows or hides whole).
+TEST(Font, AControlsTagIsDrawnAsTheNameOfItsKey)
+{
+    const char* xml = "<input><button name=\"z\" tag=\"Z\" control=\"z\"/></input>";
+    theInputMapper.loadInputXml("input.xml", xml, unsigned(std::strlen(xml)));
+    padKeymapReset();
+    padLiveEnable(true);
+    padLiveKey(padKeyFromName("Left Shift"), true);
+    padLiveKey(padKeyFromName("Left Shift"), false);
+    eRef<eFont> f = loadTestFont();
+    EXPECT_EQ(f->getTextLength(u"x#Z#y"), 12);
+    EXPECT_FLOAT_EQ(f->getTextScreenWidth(u"x#Z#y", 2.0f), 120.0f);
+    // Measuring the tag's first characters alone measures its whole name.
+    EXPECT_FLOAT_EQ(f->getTextScreenWidth(u"#Z#: go", 2, 2.0f), 100.0f);
+    ePoint4 pos[48];
+    ePoint2 uv[48];
+    EXPECT_EQ(f->drawString(pos, uv, u"#Z#", 0.0f, 0.0f, 2.0f, 0, false), 40);
+    EXPECT_FLOAT_EQ(pos[36].x, 90.0f);
+    // The line breaker keeps the name with the word it is written to.
+    eStringW text(u"press #Z#: the meadow");
+    const eStringW line = f->getTextLine(text, 0.0f, ORTHO_W - 200.0f, 2.0f, false, nullptr);
+    EXPECT_TRUE(line == eStringW(u"press ")) << line.toString().c_str();
+    padLiveEnable(false);
+    // The remote, where no row names the button: the tag as it is written.
+    EXPECT_EQ(f->getTextLength(u"x#Z#y"), 3);
+    loadTestButtons();
 }
 
 TEST(Font, MissingReplacementGlyphIsFatal)
@@ -263,6 +296,24 @@ TEST(Font, DrawingLaysOutShadowsOutlinesAndParts)
     EXPECT_EQ(g_strips[4].alpha, 0);
     EXPECT_EQ(g_strips[5].alpha, 0);
     EXPECT_FLOAT_EQ(g_strips[5].x, 6.0f + 36.0f);
+
+    // A key's name shows whole with its step of a part: "x" and the name of
+    // "#Z#" (Left Shift, ten glyphs) for a part of two, "y" not.
+    const char* named = "<input><button name=\"z\" tag=\"Z\" control=\"z\"/></input>";
+    theInputMapper.loadInputXml("input.xml", named, unsigned(std::strlen(named)));
+    padKeymapReset();
+    padLiveEnable(true);
+    padLiveKey(padKeyFromName("Left Shift"), true);
+    padLiveKey(padKeyFromName("Left Shift"), false);
+    g_strips.clear();
+    f->drawPartString(eStringW(u"xy"), eStringW(u"x#Z#y"), 0.0f, 0.0f, 2.0f, 1, 1, 1, 1, 0, 1, false, false, false,
+                      0.0f);
+    padLiveEnable(false);
+    loadTestButtons();
+    ASSERT_EQ(g_strips.size(), 12u);
+    EXPECT_EQ(g_strips[10].alpha, 255);
+    EXPECT_EQ(g_strips[11].alpha, 0);
+    EXPECT_FLOAT_EQ(g_strips[11].x, 11.0f * 6.0f);
 
     // Clipping: a negative clip cuts the top, a positive one the bottom.
     g_strips.clear();
