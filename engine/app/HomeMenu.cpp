@@ -6,6 +6,7 @@
 #include "engine/app/Reset.h"
 #include "engine/core/DiscHooks.h"
 #include "engine/core/Point.h"
+#include "engine/core/lang.h"
 #include "platform/os/os.h"
 #include "platform/pad/pad.h"
 #include "engine/render/Bitmap.h"
@@ -56,6 +57,9 @@ struct HomeMenuState
 HomeMenuState g_homeMenu;
 
 const float kFirstEntryY = 200.0f, kEntryStep = 40.0f, kEntryHeight = 30.0f;
+// The keys the menu answers, under its entries, in the disc's language.
+const char* const kHintTag = "home_menu_hint";
+const float kHintY = 350.0f, kHintStep = 24.0f, kHintSize = 0.45f, kHintMargin = 40.0f;
 
 
 struct Entry
@@ -125,6 +129,15 @@ void drawMenu()
         const bool chosen = i == g_homeMenu.cursor;
         theFont->drawString(eStringW(kEntries[i].text), 0.0f, kFirstEntryY + kEntryStep * float(i), 0.7f, 0, 1.0f, 1.0f,
                             chosen ? 0.0f : 1.0f, 0.0f, chosen ? 1.0f : 0.6f, false, true, false, 0.0f);
+    }
+    // A disc without the row shows the entries alone.
+    if (theLang.findEntry(kHintTag))
+    {
+        eStringW rest = theLang.convert(kHintTag);
+        for (int line = 0; !rest.isEmpty() && line < 3; ++line)
+            theFont->drawString(theFont->getTextLine(rest, kHintMargin, kHintMargin, kHintSize, false, nullptr), 0.0f,
+                                kHintY + kHintStep * float(line), kHintSize, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.8f, false,
+                                true, false, 0.0f);
     }
     dc->setMaterial(nullptr, 0);
     dc->endOrtho2D();

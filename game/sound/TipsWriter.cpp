@@ -7,6 +7,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Property.h"
 #include "engine/core/String2.h"
+#include "engine/app/InputMapper.h"
 #include "engine/core/lang.h"
 #include "engine/render/Font.h"
 #include "engine/render/Ortho.h"
@@ -243,7 +244,9 @@ void eTipsWriter::setText(const eString& t)
         withPrefix += text;
         text = withPrefix;
     }
-    dprintf("  _textToDisplay%s\n", text.toString().c_str());
+    // The fields keep the tags, so that a key's name stays on one line; the
+    // log says what they show.
+    dprintf("  _textToDisplay%s\n", theInputMapper.nameButtons(text).toString().c_str());
     setupTextfields();
     if (isVoiced && speaking)
         speaking->say(t);

@@ -55,16 +55,15 @@ eUIImage* plainImage(const char* name, const char* file, int w, int h, const ePo
     return i;
 }
 
-// A screen's hint for the code-built screens of the front end, shown by
-// the front end's script beside them.
-eUIAsset* hintLayout(const char* file, const char* tag, const ePoint2& leftTop, const ePoint2& space)
+} // namespace
+
+eUIAsset* makeHintLayout(const char* file, const char* tag, const ePoint2& leftTop, const ePoint2& space)
 {
     eUIAsset* a = new eUIAsset();
     a->addNode(makeHintNode(tag, leftTop, space));
     a->setFileName(file);
     return a;
 }
-} // namespace
 
 eUIArrayArea* makeHintNode(const char* tag, const ePoint2& leftTop, const ePoint2& space)
 {
@@ -145,6 +144,17 @@ eUIAsset* makeOptionsMenuLayout()
         effects[2 * r] = grow;
         effects[2 * r + 1] = light;
     }
+    // How the sliders are dragged and how the panel closes, under them.
+    eUITextArea* keys = new eUITextArea();
+    keys->setName("keys");
+    keys->_tag = "options_menu_hint";
+    keys->setAlignment(eUINode::LEFT_TOP);
+    keys->setLocalPosition(at(160.0f, 270.0f));
+    keys->setMaxSpace(at(276.0f, 36.0f));
+    keys->setTextAlignment(eUITextArea::CENTER);
+    keys->_fontColor = ePoint4(1.0f, 0.97f, 0.85f, 1.0f);
+    keys->setFontSize(0.4f);
+    panel->addCell(keys);
     a->addNode(panel);
     eUIParallelEffect* show = new eUIParallelEffect();
     show->setName("show");
@@ -240,8 +250,8 @@ void buildFrontEnd(eDiscWriter& d)
     });
     for (eUIAsset* made :
          {makeOptionsMenuLayout(), makeTitleLogoLayout(),
-          hintLayout("ui/hints/menu.exui", "hint_menu", ePoint2(304.0f, 366.0f), ePoint2(288.0f, 70.0f)),
-          hintLayout("ui/hints/load.exui", "hint_load", ePoint2(60.0f, 390.0f), ePoint2(478.0f, 54.0f)),
-          hintLayout("ui/hints/options.exui", "hint_options", ePoint2(60.0f, 362.0f), ePoint2(478.0f, 54.0f))})
+          makeHintLayout("ui/hints/menu.exui", "hint_menu", ePoint2(304.0f, 366.0f), ePoint2(288.0f, 70.0f)),
+          makeHintLayout("ui/hints/load.exui", "hint_load", ePoint2(60.0f, 390.0f), ePoint2(478.0f, 54.0f)),
+          makeHintLayout("ui/hints/options.exui", "hint_options", ePoint2(60.0f, 362.0f), ePoint2(478.0f, 54.0f))})
         writeLayout(d, made);
 }

@@ -23,3 +23,6 @@ eUIAsset* makeTitleLogoLayout();
 // A hint: the band over leftTop and space (UI units), the text of the
 // language tag inside it (node "hint", its text "text").
 eUIArrayArea* makeHintNode(const char* tag, const ePoint2& leftTop, const ePoint2& space);
+// A layout of one hint, for a screen of its own beside the screens it
+// explains (an eUIRoot showing `file`).
+eUIAsset* makeHintLayout(const char* file, const char* tag, const ePoint2& leftTop, const ePoint2& space);

@@ -1,6 +1,7 @@
 #include "levels/Grooming.h"
 #include "shared/DiscWriter.h"
 
+#include "assets/FrontEnd.h"
 #include "assets/Layouts.h"
 #include "levels/gallery/Meshes.h"
 #include "shared/Emitters.h"
@@ -257,6 +258,29 @@ eUIAsset* treatLayout()
     return a;
 }
 
+// The activities' names over their circles. The screen lines the offered
+// activities up from the left of their row, each in a cell of 75 units with
+// 5 between: the labels take the same places, and come and go with them.
+eUIArrayArea* activityLabels()
+{
+    eUIArrayArea* labels = area("labels", {}, ePoint2(20.0f, 348.0f));
+    const char* const tags[3] = {"groom_brush", "groom_feed", "groom_stroke"};
+    for (int i = 0; i < 3; ++i)
+    {
+        eUITextArea* t = named(new eUITextArea(), tags[i]);
+        t->_tag = tags[i];
+        t->setAlignment(eUINode::LEFT_TOP);
+        t->setLocalPosition(ePoint2(21.0f + 80.0f * float(i), 0.0f));
+        t->setMaxSpace(ePoint2(75.0f, 20.0f));
+        t->setTextAlignment(eUITextArea::CENTER);
+        t->setForceFitInOneLine(true);
+        t->_fontColor = ePoint4(1.0f, 0.97f, 0.85f, 1.0f);
+        t->setFontSize(0.45f);
+        labels->addCell(t);
+    }
+    return labels;
+}
+
 // Every node the grooming screen looks up: the three activities along the
 // bottom edge, their item lists at the right, the three meters (hearts
 // filling from the bottom) at the lower right, the small hearts that fly from
@@ -349,13 +373,20 @@ eUIAsset* groomingLayout(eUIAsset* treats)
                              ePoint2(0.0f, 0.0f)),
                  layoutImage("postExclamation", namedPicture("ui/grooming/back.tga", 32, 32), eUINode::LEFT_TOP,
                              ePoint2(0.0f, 0.0f))});
+    eUIArrayArea* labels = activityLabels();
+    root->addCell(labels);
+    // What the keys do here, at the top.
+    root->addCell(makeHintNode("grooming_hint", ePoint2(40.0f, 8.0f), ePoint2(518.0f, 68.0f)));
     // What the screen shows only when it is asked to.
     for (eUINode* n : {static_cast<eUINode*>(spots), appleTarget, root->getCell(1),
                        root->getCell(6), root->getCell(10), root->getCell(11), root->getCell(12)})
         n->setStartInvisible(true);
     a->addNode(root);
     a->addEffect(blend("show_small_heart0", small, 0.1f));
-    a->addEffect(blend("show_all", activities));
+    eUIParallelEffect* showAll = named(new eUIParallelEffect(), "show_all");
+    new eUIBlendEffect(showAll, activities, 0.3f, 0.0f, 1.0f);
+    new eUIBlendEffect(showAll, labels, 0.3f, 0.0f, 1.0f);
+    a->addEffect(showAll);
     a->addEffect(blend("show_menu", actions));
     a->addEffect(blend("show_icon", root->getCell(10)));
     a->addEffect(blend("highlightExclamation", root->getCell(10)));

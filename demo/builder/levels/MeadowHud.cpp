@@ -2,6 +2,7 @@
 #include "shared/DiscWriter.h"
 #include "shared/XmlLayout.h"
 
+#include "assets/FrontEnd.h"
 #include "assets/Layouts.h"
 #include "shared/SceneParts.h"
 #include "shared/Shapes.h"
@@ -255,10 +256,22 @@ std::string backpackLayout()
              area("skillsArr", ePoint2(90.0f, 120.0f), "", prop("_maxSpace", "float2", "460,200")) +
                  xref("skillsItem", ePoint2(-2000.0f, 0.0f), "ui/meadowhud/skill.exui"),
              kHidden);
+    // The tabs' names over them and the keys along the bottom, after the
+    // pages (the effects find the pages by their places).
+    std::string labels;
+    for (int i = 0; i < 5; ++i)
+        labels += text(std::string("label_") + tabs[i], ePoint2(40.0f + 92.0f * float(i), 33.0f), 0.45f,
+                       prop("_tag", "string", std::string("bp_tab_") + tabs[i]) +
+                           prop("_fontColor", "color3f", "1,0.97,0.88"),
+                       ePoint2(88.0f, 24.0f), "CENTER");
+    // Under the panel, clear of the pages.
+    labels += text("keys", ePoint2(40.0f, 430.0f), 0.42f,
+                   prop("_tag", "string", "bp_hint") + prop("_fontColor", "color3f", "1,0.95,0.8"),
+                   ePoint2(517.0f, 18.0f), "CENTER");
     const std::string root =
         area("backpack", ePoint2(0.0f, 0.0f),
              image("panel", "ui/meadowhud/backpack_bg.tga", ePoint2(20.0f, 18.0f), ePoint2(557.0f, 412.0f)) + tabNodes +
-                 pages,
+                 pages + labels,
              kHidden);
     std::string effects = blend("show", "$._nodes[0]");
     const char* const shows[5] = {"show_photos", "show_inventory", "show_quest", "show_stats", "show_skills"};
@@ -506,6 +519,9 @@ void buildMeadowHudLevel(eDiscWriter& disc)
     writeText(disc, "ui/meadowhud/skill.exui", skillRow());
     writeText(disc, "ui/meadowhud/map.exui", mapLayout());
     writeText(disc, "ui/meadowhud/backpack.exui", backpackLayout());
+    // The HUD's keys, at the top while the meadow is shown.
+    writeLayout(disc, makeHintLayout("ui/meadowhud/keys.exui", "meadow_hint", ePoint2(40.0f, 8.0f),
+                                     ePoint2(518.0f, 68.0f)));
 
     disc.copy("characters/horseriding/meadowhudhero.def");
     disc.copy("scripts/demo/hudfoal.def");

@@ -2,6 +2,7 @@
 #include "shared/DiscWriter.h"
 #include "shared/Shapes.h"
 
+#include "assets/FrontEnd.h"
 #include "assets/Layouts.h"
 
 #include "shared/SceneParts.h"
@@ -232,7 +233,14 @@ eUIAsset* missionLayout()
     list->addCell(back);
     board->addCell(list);
     a->addNode(board);
-    a->addEffect(named(new eUIBlendEffect(nullptr, board, 0.3f, 0.0f, 1.0f), "show"));
+    // What the keys do, under the board; it comes and goes with it.
+    eUIArrayArea* hint = makeHintNode("missions_hint", ePoint2(150.0f, 386.0f), ePoint2(300.0f, 44.0f));
+    hint->setStartInvisible(true);
+    a->addNode(hint);
+    eUIParallelEffect* show = named(new eUIParallelEffect(), "show");
+    new eUIBlendEffect(show, board, 0.3f, 0.0f, 1.0f);
+    new eUIBlendEffect(show, hint, 0.3f, 0.0f, 1.0f);
+    a->addEffect(show);
     a->addEffect(named(new eUIBlendEffect(nullptr, list, 0.3f, 0.0f, 1.0f), "show_missions"));
     a->addEffect(named(new eUIMoveEffect(nullptr, board, 0.3f, ePoint2(0.0f, 0.0f), ePoint2(0.0f, 0.0f)),
                        "show_scroll"));
@@ -281,7 +289,8 @@ eUIAsset* trackerLayout()
     panel->addCell(tasks);
     a->addNode(panel);
     a->addEffect(named(new eUIBlendEffect(nullptr, panel, 0.3f, 0.0f, 1.0f), "show"));
-    a->addEffect(named(new eUIMoveEffect(nullptr, panel, 0.3f, ePoint2(0.0f, 0.0f), ePoint2(0.0f, 60.0f)),
+    // Below the hint panel while someone speaks in it.
+    a->addEffect(named(new eUIMoveEffect(nullptr, panel, 0.3f, ePoint2(0.0f, 0.0f), ePoint2(0.0f, 126.0f)),
                        "move_down"));
     a->setFileName("ui/quests/tracker.exui");
     return a;

@@ -38,7 +38,8 @@ const Line kLines[] = {
     {"301", "Good morning! Is the grey ready?", "Guten Morgen! Ist der Schimmel bereit?"},
     {"302", "Nearly. She wants her saddle.", "Fast. Er will seinen Sattel."},
     {"303", "Then fetch it, and meet me at the gate.", "Dann hol ihn, und komm zum Tor."},
-    {"304", "Press C to skip a line.", "Drücke C, um eine Zeile zu überspringen."},
+    // The hint's text names the key of the device in use; its voice cannot.
+    {"304", "This button skips a line.", "Dieser Knopf überspringt eine Zeile."},
 };
 
 void writeVoices(eDiscWriter& disc)
