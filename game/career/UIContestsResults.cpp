@@ -158,6 +158,8 @@ void eUIContestsResults::begin(Actor* a, State* s)
     crossCountryText = theLang.convert("cross_country");
     dressageText = theLang.convert("dressage");
     pointsText = theLang.convert("multiplayer_points");
+    secondsText = theLang.convert("results_seconds");
+    faultsText = theLang.convert("results_faults");
     for (int n = 0; n < 8; ++n)
     {
         eString tag;
@@ -176,6 +178,26 @@ void eUIContestsResults::restart()
     page = 0;
     if (upArrow)
         readResults();
+}
+
+// A dressage result is its points; the total of a timed one adds the faults
+// to the time, so the row gives the time and the faults apart.
+eStringW eUIContestsResults::resultText(bool dressage, const eResultsManager::Record* r) const
+{
+    eStringW text;
+    if (dressage || !r)
+    {
+        text.printf("%.2f", r ? double(r->total) : 0.0);
+        text += pointsText;
+        return text;
+    }
+    text.printf("%.2f", double(r->time));
+    text += secondsText;
+    eStringW faults;
+    faults.printf(", %d", r->score);
+    text += faults;
+    text += faultsText;
+    return text;
 }
 
 void eUIContestsResults::readResults()
@@ -206,10 +228,7 @@ void eUIContestsResults::readResults()
             }
             else
                 image->setImage(nullptr);
-            eStringW total;
-            total.printf("%.2f", r ? double(r->total) : 0.0);
-            total += pointsText;
-            resultTexts[row]->setText(total);
+            resultTexts[row]->setText(resultText(k == 0, r));
             for (eUITextArea* t : {eventTexts[row].get(), disciplineTexts[row].get(), resultTexts[row].get()})
                 t->setBlend(1.0f);
             ++row;

@@ -1,7 +1,9 @@
 // eUIContestsResults: the career's results table. It lists, nine rows to a
 // page, every championship contest with a recorded result - event by event
 // (1 to 7), dressage, jumping and cross-country in turn - with the event's
-// name, the discipline, the medal won and the result's total, and pages
+// name, the discipline, the medal won and the result (a dressage test's
+// points; a timed round's time and faults, whose sum the manager keeps as
+// its total, is no number of points), and pages
 // through them with its up and down arrows ("back", "next"; pad up and
 // down). Paging fades the rows out ("hideTable"), refills them and fades
 // them in again ("showTable"); "ok" plays "show" backwards, after which the
@@ -22,6 +24,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/String.h"
 #include "engine/ui/UIRoot.h"
+#include "game/career/ResultsManager.h"
 
 class eMaterial;
 class eUIArrayArea;
@@ -65,7 +68,7 @@ public:
     eRef<eUITextArea> disciplineTexts[NUM_ROWS];
     eRef<eUITextArea> resultTexts[NUM_ROWS];
     eRef<eUIImage> medalImages[NUM_ROWS];
-    eStringW jumpingText, crossCountryText, dressageText, pointsText;
+    eStringW jumpingText, crossCountryText, dressageText, pointsText, secondsText, faultsText;
     eStringW eventNames[8];
     eRef<eMaterial> medalMaterials[3];
     int page = 0;
@@ -75,6 +78,8 @@ public:
     eRef<eUIImage> downArrow;
 
 private:
+    eStringW resultText(bool dressage, const eResultsManager::Record* record) const;
+
     eRef<eUIImage> okButton;
     eRef<eUIArrayArea> leftBlocks[NUM_ROWS];
     eRef<eUIArrayArea> rightBlocks[NUM_ROWS];

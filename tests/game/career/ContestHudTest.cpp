@@ -107,6 +107,8 @@ protected:
             {"skill_increased_3", "Cross-country skill increased"},
             {"unlocked", "unlocked"},
             {"multiplayer_points", " pts"},
+            {"results_seconds", " s"},
+            {"results_faults", " faults"},
             {"jumping", "Show jumping"},
             {"dressage", "Dressage"},
             {"cross_country", "Cross-country"},
@@ -507,6 +509,11 @@ TEST_F(ResultsTable, TenResultsMakeTwoPagesInEventAndDisciplineOrder)
         for (const char* d : {"d", "j", "c"})
             if (n < 4 || std::string(d) == "d")
                 result((d + std::to_string(n)).c_str(), n == 1 && std::string(d) == "c" ? 3 : 1, 12.345f * float(n));
+    // A timed round shows its time and faults, not their sum as points.
+    eResultsManager::Record& jumped = theResultsManager.records[theGame.find("j1")];
+    jumped.time = 44.13f;
+    jumped.score = 4;
+    jumped.total = 48.13f;
     openTable();
     EXPECT_EQ(table->getResultCount(), 10);
     EXPECT_EQ(table->getPageCount(), 2);
@@ -519,6 +526,7 @@ TEST_F(ResultsTable, TenResultsMakeTwoPagesInEventAndDisciplineOrder)
     EXPECT_EQ(textOf(table->getDisciplineText(2)), "Cross-country");
     EXPECT_EQ(textOf(table->getEventText(3)), "Meadow Cup");
     EXPECT_EQ(textOf(table->getResultText(0)), "12.35 pts");
+    EXPECT_EQ(textOf(table->getResultText(1)), "44.13 s, 4 faults");
     EXPECT_EQ(table->getMedalImage(0)->getImage(), table->getMedalMaterial(1));
     // Medal 3: the row shows, without a medal.
     EXPECT_EQ(table->getMedalImage(2)->getImage(), nullptr);
