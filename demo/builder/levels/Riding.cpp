@@ -3,6 +3,8 @@
 
 #include "shared/Shapes.h"
 #include "shared/SceneParts.h"
+#include "levels/gallery/Meshes.h"
+#include "levels/gallery/NewRider.h"
 
 #include "engine/anim/AnimClip.h"
 #include "engine/anim/CombineCtrl.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Archive.h"
 #include "game/camera/Camera.h"
 #include "game/camera/PathCamCtrl.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Environment.h"
 #include "engine/scene/GeoSet.h"
@@ -141,6 +144,7 @@ int boneIndex(const char* name)
 struct Skin
 {
     std::vector<ePoint3> points, normals;
+    std::vector<ePoint2> uvs; // each face over its whole picture
     std::vector<eRGBAColor> colours;
     std::vector<unsigned char> bones;
     std::vector<unsigned short> indices;
@@ -165,6 +169,7 @@ struct Skin
                 const ePoint3 d = f.n + f.u * k[0] + f.v * k[1];
                 points.push_back(ePoint3(c.x + d.x * h.x, c.y + d.y * h.y, c.z + d.z * h.z));
                 normals.push_back(f.n);
+                uvs.push_back(ePoint2(0.5f * (k[0] + 1.0f), 0.5f * (1.0f - k[1])));
                 colours.push_back(colour);
                 bones.push_back(bone);
             }
@@ -189,6 +194,29 @@ struct Skin
             a->items[i] = ePhyVertex{{bones[size_t(i)], bones[size_t(i)], 0}, 1, {1.0f, 0.0f, 0.0f}};
         }
         g->setAssignArray(a);
+        eIndexArray* idx = new eIndexArray(int(indices.size()));
+        for (size_t i = 0; i < indices.size(); ++i)
+            idx->items[i] = indices[i];
+        g->indexArray = idx;
+        return g;
+    }
+
+    // The boxes as one mesh that moves with the node it hangs under, its
+    // faces textured through map channel 0 (as the rider banks' layers are
+    // laid), not skinned.
+    eGeoSet* texturedGeoSet() const
+    {
+        eGeoSet* g = new eGeoSet();
+        g->flags = eGeoSet::HAS_POINTS | eGeoSet::HAS_NORMALS | eGeoSet::HAS_COLORS | eGeoSet::HAS_TEXCOORDS;
+        g->numTexCoordArrays = 1;
+        g->setVertexCount(int(points.size()));
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            g->pointArray->items[i] = points[i];
+            g->normalArray->items[i] = normals[i];
+            g->colorArray->items[i] = colours[i];
+            g->texCoordArray[0]->items[i] = uvs[i];
+        }
         eIndexArray* idx = new eIndexArray(int(indices.size()));
         for (size_t i = 0; i < indices.size(); ++i)
             idx->items[i] = indices[i];
@@ -265,6 +293,52 @@ eRef<Actor> makeRiderBase()
     boneBox(s, k, "E_B_head", ePoint3(-9.0f, -10.0f, -10.0f), ePoint3(9.0f, 8.0f, 8.0f), face);
     boneBox(s, k, "E_B_head", ePoint3(-10.0f, -11.0f, 6.0f), ePoint3(10.0f, 9.0f, 13.0f), helmet);
     skinOver(base.get(), k, nodes, s);
+    return base;
+}
+
+// The rider the player dressed, for the career's contests: the riding
+// rider's shape, its clothes one mesh each under the bone they move with,
+// named as the rider banks' groups name them (rider_hair, rider_jacket,
+// rider_top, rider_bottom, rider_boots), each with a picture of its own for
+// the customisation to paint; the face and the helmet keep their colours.
+// Its cameras are those the banks' elements are previewed through.
+eRef<Actor> makeCareerRiderBase()
+{
+    std::vector<eTransform*> nodes;
+    eRef<Actor> base = makeSkeleton(kRider, "careerrider", nodes);
+    eTransform* pelvis = nodes[size_t(kRider.index("E_B_pelvis"))];
+    eTransform* head = nodes[size_t(kRider.index("E_B_head"))];
+    auto dressed = [](const char* name, eGroup* parent, const Skin& m) {
+        eRecordedMesh* mesh =
+            new eRecordedMesh(name, parent, buildStripedMaterial(eColor4ub{235, 235, 235, 255}, eColor4ub{200, 200, 200, 255}));
+        mesh->setGeoSet(m.texturedGeoSet());
+        mesh->setALBox(nullptr);
+    };
+    const eRGBAColor white{255, 255, 255, 255};
+    Skin bottom, boots, jacket, top, hair, face;
+    bottom.box(ePoint3(-14.0f, -10.0f, -5.0f), ePoint3(14.0f, 10.0f, 12.0f), 0, white);
+    for (float side : {1.0f, -1.0f})
+    {
+        const float x0 = side > 0.0f ? 26.0f : -34.0f, x1 = side > 0.0f ? 34.0f : -26.0f;
+        bottom.box(ePoint3(x0, -12.0f, -30.0f), ePoint3(x1, 4.0f, 5.0f), 0, white);
+        boots.box(ePoint3(x0 - 0.5f, -13.0f, -56.0f), ePoint3(x1 + 0.5f, 5.0f, -30.0f), 0, white);
+        jacket.box(ePoint3(side > 0.0f ? 15.0f : -22.0f, -30.0f, 28.0f),
+                   ePoint3(side > 0.0f ? 22.0f : -15.0f, -5.0f, 36.0f), 0, white);
+    }
+    jacket.box(ePoint3(-15.0f, -9.0f, 12.0f), ePoint3(15.0f, 9.0f, 50.0f), 0, white);
+    top.box(ePoint3(-11.0f, -10.0f, 48.0f), ePoint3(11.0f, 10.0f, 54.0f), 0, white);
+    hair.box(ePoint3(-6.0f, 8.0f, -9.0f), ePoint3(6.0f, 12.0f, 8.0f), 1, white);
+    face.box(ePoint3(-9.0f, -10.0f, -10.0f), ePoint3(9.0f, 8.0f, 8.0f), 1, eRGBAColor{225, 180, 150, 255});
+    face.box(ePoint3(-10.0f, -11.0f, 6.0f), ePoint3(10.0f, 9.0f, 13.0f), 1, eRGBAColor{20, 20, 25, 255});
+    dressed("rider_bottom", pelvis, bottom);
+    dressed("rider_boots", pelvis, boots);
+    dressed("rider_jacket", pelvis, jacket);
+    dressed("rider_top", pelvis, top);
+    dressed("rider_hair", head, hair);
+    eRecordedMesh* body = new eRecordedMesh("body", head, plain(1.0f, 1.0f, 1.0f));
+    body->setGeoSet(face.texturedGeoSet());
+    body->setALBox(nullptr);
+    addRiderPreviewCameras(base.get(), 1.0f);
     return base;
 }
 
@@ -401,7 +475,8 @@ void writeHorse(eDiscWriter& disc)
 }
 
 // The rider's clips carry the horse's names, so that the linked rider plays
-// along; it sits still in the saddle through all of them.
+// along; it sits still in the saddle through all of them. The dressed rider
+// of the career's contests sits as still, to the same clips.
 void writeRider(eDiscWriter& disc)
 {
     eScene* level = eScene::currentScene;
@@ -411,6 +486,11 @@ void writeRider(eDiscWriter& disc)
         std::vector<unsigned char> bytes = archive(base.get());
         disc.write("ridingrider/_build/zero_pos_wii.eskin", bytes.data(), bytes.size());
         ePhyTriMesh::unrefPhysiqueBones(base.get());
+    }
+    {
+        eRef<Actor> base = makeCareerRiderBase();
+        std::vector<unsigned char> bytes = archive(base.get());
+        disc.write("careerrider/_build/zero_pos_wii.eskin", bytes.data(), bytes.size());
     }
     eScene::currentScene = level;
     std::string list = "; the riding horse's rider's clips\n";
@@ -423,11 +503,14 @@ void writeRider(eDiscWriter& disc)
         e.srpCtrl = pose(kRiderBones[0].at, constant(0.0f));
         clip->elements.add(e);
         std::vector<unsigned char> bytes = archive(clip.get());
-        disc.write(std::string("ridingrider/_build/") + name + ".eclip", bytes.data(), bytes.size());
+        for (const char* rider : {"ridingrider", "careerrider"})
+            disc.write(std::string(rider) + "/_build/" + name + ".eclip", bytes.data(), bytes.size());
         list += std::string(name) + " | " + name + "\n";
     }
     disc.write("ridingrider/#pva/ridingrider.pva", list.data(), list.size());
+    disc.write("careerrider/#pva/careerrider.pva", list.data(), list.size());
     disc.copy("characters/horseriding/ridingrider.def");
+    disc.copy("characters/horseriding/careerrider.def");
 }
 
 // --- The level -----------------------------------------------------------
