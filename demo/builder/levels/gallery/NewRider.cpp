@@ -82,14 +82,24 @@ eRef<eScene> riderModel()
     // The still pose the element screen draws its previews in.
     a->getAnimate()->tracks.add(
         eRef<eTrack>(new eTrack(eString("customization_render_pose"), 0.0f, 0.0f, ANIM_CLOCK)));
+    // The bones a customisation record's body and head scales apply to
+    // (the boy's head is a tenth larger): the hair hangs from the head, the
+    // rest from the pelvis.
+    eTransform* mover = new eTransform(eString("xform of E_ctrl_supermover"), a);
+    const ePoint3 pelvisAt(0.0f, 0.0f, 40.0f), headAt(0.0f, 0.0f, 116.0f);
+    eTransform* pelvis = new eTransform(eString("E_B_pelvis"), mover);
+    pelvis->setPos(pelvisAt);
+    eTransform* head = new eTransform(eString("E_B_head"), pelvis);
+    head->setPos(headAt - pelvisAt);
     for (const Piece& p : kPieces)
     {
+        const bool hair = std::string(p.mesh) == "rider_hair";
         eGeoSet* g = buildBoxGeoSet(p.hx, p.hy, p.hz);
         e3fXArray* points = g->getPointArray();
         for (int i = 0; i < points->count; ++i)
-            points->items[i] = points->items[i] + p.at;
+            points->items[i] = points->items[i] + p.at - (hair ? headAt : pelvisAt);
         eRecordedMesh* m = new eRecordedMesh(
-            p.mesh, a, buildStripedMaterial(eColor4ub{200, 200, 200, 255}, eColor4ub{90, 90, 90, 255}));
+            p.mesh, hair ? head : pelvis, buildStripedMaterial(eColor4ub{200, 200, 200, 255}, eColor4ub{90, 90, 90, 255}));
         m->setGeoSet(g);
         m->setALBox(nullptr);
     }
