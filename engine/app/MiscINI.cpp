@@ -13,6 +13,24 @@ eMiscINI theMiscINI;
 void eMiscINI::load(eString folder)
 {
     loadFile((folder + "/misc.ini").c_str());
+    loadedFolder = folder;
+}
+
+namespace
+{
+bool sameFolder(const char* a, const char* b)
+{
+    auto fold = [](char c) { return c == '\\' ? '/' : (c >= 'A' && c <= 'Z' ? char(c + 32) : c); };
+    for (; *a && *b; ++a, ++b)
+        if (fold(*a) != fold(*b))
+            return false;
+    return *a == *b;
+}
+} // namespace
+
+bool eMiscINI::isLoadedFrom(const eString& folder) const
+{
+    return !loadedFolder.isEmpty() && sameFolder(loadedFolder.c_str(), folder.c_str());
 }
 
 void eMiscINI::loadFile(const char* path)
@@ -43,6 +61,7 @@ void eMiscINI::loadFile(const char* path)
 void eMiscINI::free()
 {
     props.empty();
+    loadedFolder = eString();
 }
 
 eMiscProperty* eMiscINI::find(const char* key)

@@ -26,6 +26,10 @@ class eMiscINI
 public:
     // Empties the table, then reads folder + "/misc.ini".
     void load(eString folder);
+    // The table holds folder + "/misc.ini" (separators and letter case
+    // aside), so a reader of that file finds its keys here and they count
+    // as read.
+    bool isLoadedFrom(const eString& folder) const;
     // Reads a file given by its whole path (or "?" and the text itself).
     void loadFile(const char* path);
     void free();
@@ -40,6 +44,7 @@ public:
     void check();
 
     eArray<eMiscProperty> props; // in file order
+    eString loadedFolder;        // the folder load() read, "" for a file read by its path
 
 private:
     eMiscProperty* find(const char* key);

@@ -213,8 +213,14 @@ void eUIRadar::begin(Actor* a, State* state)
     const bool hubExists = eFS::fileExists(hubName.c_str()) != 0;
     hubName = hubExists ? base + "\\hub_map.tga" : eString(kPlaceholder);
 
-    eMiscINI ini;
-    ini.load(base);
+    // The level's own settings are read once at its load: the corners are
+    // taken from there, where they then count as read; a map of another
+    // folder reads that folder's file on its own.
+    eMiscINI own;
+    const bool level = theMiscINI.isLoadedFrom(base);
+    if (!level)
+        own.load(base);
+    eMiscINI& ini = level ? theMiscINI : own;
     mapMin = ini.getPropPoint2("mapMin", kNoCorner);
     mapMax = ini.getPropPoint2("mapMax", kNoCorner);
 
@@ -252,7 +258,7 @@ void eUIRadar::begin(Actor* a, State* state)
         shown = eBitmap::load(kPlaceholder);
     }
     showMap(shown.get(), !justMap);
-    ini.free();
+    own.free();
 
     avatar = nullptr;
     if (noMap)
