@@ -425,7 +425,14 @@ void eContestChoice::browse(int step)
 void eContestChoice::processAction(const eString& name)
 {
     eUIRoot::processAction(name);
-    logStream() << "  eContestChoice::processAction " << name.c_str() << std::endl;
+    // The trace names what the hub does; the screen base's generic "accept"
+    // and "cancel", which come with every press and change nothing here,
+    // would only bury it.
+    static const char* const kAnswered[] = {"showCurrentBG", "choseJumping", "choseDressage", "choseCrossCountry",
+                                            "left", "right", "contestChosen", "closed", "back"};
+    for (const char* a : kAnswered)
+        if (name == a)
+            logStream() << "  eContestChoice::processAction " << name.c_str() << std::endl;
     if (!titleText)
         return;
     if (name == "showCurrentBG")

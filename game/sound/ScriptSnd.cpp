@@ -499,7 +499,6 @@ void eSnd::update(eAnimate* clock)
     {
         eNotLoopedSoundCallback::IsNotLoopedSoundCallbackActive = false;
         finishCallback->state = eNotLoopedSoundCallback::IDLE;
-        dprintf(" sendv(getActor(), finished);  \n");
         if (Actor* a = getActor())
             sendv(a, "finished");
     }
