@@ -29,6 +29,8 @@ std::string DemoRun::log() const
     return s.str();
 }
 
+const char* const kDemoNoLevel = "(no level)";
+
 std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
                     const std::string& options, DemoRun& run)
 {
@@ -52,9 +54,10 @@ std::string runDemo(const char* tag, const std::string& level, int frames, const
     // pictures and title: a run without a level (or with a script alone)
     // plays the first level straight away.
     const bool script = level.size() > 4 && level.compare(level.size() - 4, 4, ".def") == 0;
-    if (level.empty() || script)
+    const bool none = level == kDemoNoLevel;
+    if ((level.empty() || script) && !none)
         cmd += " levels/gallery";
-    if (!level.empty())
+    if (!level.empty() && !none)
         cmd += " '" + level + "'";
     cmd += " > '" + run.dir + "/log.txt' 2>&1";
     const int status = std::system(cmd.c_str());

@@ -28,6 +28,9 @@ struct DemoRun
 // directory. Returns "" or what failed (the exit status, a missing shot).
 std::string runDemo(const char* tag, const std::string& level, int frames, const std::vector<int>& shots,
                     const std::string& options, DemoRun& run);
+// As a level: the command line names none, as when a player starts the game
+// (a network client, say, which plays the server's level).
+extern const char* const kDemoNoLevel;
 
 // How many times `what` stands in text (a run's log, for example).
 int countOf(const std::string& text, const std::string& what);

@@ -451,6 +451,33 @@ TEST(Udp, TwoGamesPlayTheArenaAndTheClientRidesItsOwnHorse)
         EXPECT_TRUE(replay.frames[k] == client.frames[k]) << "shot " << k;
 }
 
+// A client started as a player starts it, with no level on its command
+// line and only the server's address: it joins at once and plays the
+// server's arena, without the front end that a game started so shows over
+// its first level (whose actor the arena lacks the nodes of, and which would
+// make the client's level differ from the server's).
+TEST(Udp, AClientStartedWithoutALevelPlaysTheServersArena)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    DemoRun server, client;
+    std::string clientFailed;
+    std::thread joining([&] {
+        clientFailed = runDemo("net-bare-client", kDemoNoLevel, 300, {},
+                               "-net=127.0.0.1:" + std::to_string(port) + " -savedir='{dir}/saves'", client);
+    });
+    const std::string serverFailed =
+        runDemo("net-bare-server", "levels\\arena", 900, {}, "-net -netport=" + std::to_string(port), server);
+    joining.join();
+    ASSERT_EQ(clientFailed, "");
+    ASSERT_EQ(serverFailed, "");
+    const std::string log = client.log();
+    EXPECT_NE(log.find("Loading level 'levels\\arena'"), std::string::npos) << log;
+    EXPECT_GE(countOf(log, "arena: mounted"), 1) << log;
+    for (const char* never : {"Failed to link", "frontend.def", "CRC check failed", "back to the front end", "WARNING"})
+        EXPECT_EQ(log.find(never), std::string::npos) << never << "\n" << log;
+}
+
 // The host's UDP driver in one process: ids are bound to the address a
 // hello came from, and anything from elsewhere is dropped.
 TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)
