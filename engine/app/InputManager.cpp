@@ -108,6 +108,8 @@ void ePadDevice::update(int channel, int)
     k[PAD_TWO_BUTTON] = b(PAD_BUTTON_2);
     k[PAD_NOTES] = 0;
     k[PAD_L1] = 0;
+    k[PAD_LIST_LEFT] = b(PAD_BUTTON_LEFT);
+    k[PAD_LIST_RIGHT] = b(PAD_BUTTON_RIGHT);
 
     // The D-pad as a digital stick; RIGHT and DOWN win over their opposites.
     cur.rightStick.x = (h & PAD_BUTTON_RIGHT) ? 1.0f : ((h & PAD_BUTTON_LEFT) ? -1.0f : 0.0f);

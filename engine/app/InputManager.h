@@ -37,6 +37,11 @@ enum ePadButton
     PAD_R1 = 22,
     PAD_MINUS_BUTTON = 23,
     PAD_TWO_BUTTON = 24,
+    // The cross pad's left and right once more, for the screens that step
+    // through a list by the platform's own left and right (the save-slot
+    // chooser's stands).
+    PAD_LIST_LEFT = 35,
+    PAD_LIST_RIGHT = 36,
     PAD_NUM_BUTTONS = 37
 };
 

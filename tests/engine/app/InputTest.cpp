@@ -71,6 +71,9 @@ TEST_F(InputFixture, ButtonsSticksPointerAndMotion)
     EXPECT_EQ(pad0().rightStick.x, 1.0f);
     EXPECT_EQ(pad0().rightStick.y, 1.0f);
     EXPECT_EQ(pad0().buttons[PAD_ACCEPT], 0);
+    // The list screens' left and right are the cross pad's.
+    EXPECT_EQ(pad0().buttons[PAD_LIST_LEFT], 1);
+    EXPECT_EQ(pad0().buttons[PAD_LIST_RIGHT], 1);
     // The pointer off the screen keeps its last place.
     EXPECT_EQ(pad0().cursor.x, 1.0f);
     EXPECT_EQ(eInputManager::getPrevCursorPos().x, 1.0f);
