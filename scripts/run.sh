@@ -6,6 +6,10 @@
 # starts at that level, "-loadtest" walks every level.
 #
 #   scripts/run.sh [frames] [more game options...]
+#   scripts/run.sh window [more game options...]
+#
+# "window" plays the game in a window on the demo disc (keyboard, mouse,
+# gamepads and sound) until it is quit, writing no frames.
 #
 # FRAMES_DIR names the folder for the frames (default: <build>/frames).
 set -euo pipefail
@@ -17,12 +21,20 @@ build=${BUILD_DIR:-build-run}
 jobs=${JOBS:-$(nproc)}
 frames=${1:-60}
 shift || true
+window=0
+if [ "$frames" = window ]; then
+    window=1
+fi
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=OFF
 cmake --build "$build" -j "$jobs" --target game demo_disc
 build=$(cd "$build" && pwd) # BUILD_DIR may be relative or absolute
+
+if [ "$window" = 1 ]; then
+    exec "$build/main/game" -disc="$build/disc" -window "$@"
+fi
 
 out=${FRAMES_DIR:-$build/frames}
 mkdir -p "$out"
