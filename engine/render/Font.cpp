@@ -171,6 +171,24 @@ void eFont::nextGlyphs(const char16_t*& p, GlyphRun& run) const
     run.glyphs[0] = index;
 }
 
+eStringW eFont::shownText(const char16_t* text) const
+{
+    eStringW shown;
+    GlyphRun run;
+    for (const char16_t* p = text; p && *p;)
+    {
+        const char16_t* step = p;
+        nextGlyphs(p, run);
+        if (run.named)
+            for (int i = 0; i < run.count; ++i)
+                shown += run.shown[i];
+        else
+            for (; step < p; ++step)
+                shown += *step;
+    }
+    return shown;
+}
+
 int eFont::getTextLength(const char16_t* text, bool) const
 {
     int n = 0;

@@ -76,6 +76,8 @@ public:
     // The glyphs of the character at p, or of the whole button tag after a
     // "#"; p moves past it.
     void nextGlyphs(const char16_t*& p, GlyphRun& run) const;
+    // The text as the glyphs show it: a tag that names a key by that name.
+    eStringW shownText(const char16_t* text) const;
     // The number of glyphs the text draws (a key's name counts its letters).
     int getTextLength(const char16_t* text, bool unused = false) const;
     float getTextScreenWidth(const char16_t* text, float k) const;

@@ -61,7 +61,7 @@ void eTextField::setText(const char16_t* newText, bool slanted)
     letterCount = n < maxLetters ? n : maxLetters;
     if (letterCount > 0)
         font->drawString(positions, texCoords, newText, originX, originY, size, 0, slanted, letterCount);
-    text = eStringW(newText);
+    text = font ? font->shownText(newText) : eStringW(newText);
 }
 
 void eTextField::setText(const char* newText, bool slanted)

@@ -44,7 +44,7 @@ public:
     ePoint2* texCoords; // 4 per letter
     int letterCount;
     int currentBuffer; // flips with every setText
-    eStringW text;
+    eStringW text;     // as its letters show it (a tag by its key's name), for the text-bounds log
 };
 
 extern unsigned int eTextField_ClassID;

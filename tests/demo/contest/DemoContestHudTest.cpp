@@ -27,8 +27,9 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //     the left;
 //   contest_ride_frame.png (frame 360): the first obstacle ahead, the
 //     stopwatch at 00:01.98, "1st" and the hint still at the top;
-//   contest_hint_frame.png (frame 450): past the first jump the hint sits at
-//     the bottom, the second obstacle's bars across the view;
+//   contest_hint_frame.png (frame 450): past the first jump, which it
+//     asked for, the hint has gone; the second obstacle's bars across the
+//     view;
 //   contest_board_frame.png (frame 3150): the scoreboard over the darkened
 //     ride under the gold-medal hint: "Spring Meeting", the event's map, the
 //     time 00:04.26, faults 0, the grade A+ in green and "Jumping skill
@@ -37,7 +38,7 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //     rows;
 //   contest_results_frame.png (frame 3800): the results table's first page:
 //     one row, the gold medal, "Spring Meeting", "Show jumping" and
-//     "4.28 pts", the OK button at the bottom right, no page arrows, and the
+//     "46.38 s, 0 faults", the OK button at the bottom right, no page arrows, and the
 //     ticker's news along the bottom edge.
 TEST(DemoContestHud, TheJumpingCourseRidesWithItsHudToTheScoreboardAndTheResults)
 {

@@ -10,7 +10,9 @@
 // yard's did not touch. The third loads her game through the load screen,
 // which counts her medal, grooms a second spot and saves the loaded game
 // again; the fourth still finds everything: her dress, both spots clean on
-// the coat and no longer offered to the brush.
+// the coat and no longer offered to the brush. On the way every screen's
+// drawn text says what its keys do, naming the remote's buttons as the
+// headless game plays the remote, and the log carries no warning.
 #include "support/DemoRun.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +29,56 @@
 namespace
 {
 const char* const kRoadStart = "scripts/demo/frontend.def";
+
+// What must not come into the road's log: a warning of any kind, and the
+// traces that used to bury them (a sound's end spelt as code, every press's
+// "accept" on the hub).
+std::string noiseIn(const std::string& log)
+{
+    for (const char* line : {"WARNING", "has no result record", "unreferenced key", "sendv(getActor(), finished)",
+                             "processAction accept", "Failed to link"})
+        if (log.find(line) != std::string::npos)
+            return line;
+    return "";
+}
+
+// A run's "-textbounds" log: one line a text a frame, the frame first, the
+// opacity seventh and the text last, in quotes.
+struct DrawnText
+{
+    int frame;
+    float alpha;
+    std::string text;
+};
+std::vector<DrawnText> drawnTexts(const std::string& path)
+{
+    std::vector<DrawnText> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        DrawnText t{};
+        float box[5];
+        const size_t quote = line.find('"');
+        if (quote == std::string::npos || line.size() < quote + 2 ||
+            std::sscanf(line.c_str(), "%d %f %f %f %f %f %f", &t.frame, &box[0], &box[1], &box[2], &box[3], &box[4],
+                        &t.alpha) != 7)
+            continue;
+        t.text = line.substr(quote + 1, line.size() - quote - 2);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The first of `texts` that no line of the log draws, or "".
+std::string missingText(const std::vector<DrawnText>& drawn, const std::vector<const char*>& texts)
+{
+    for (const char* t : texts)
+        if (std::none_of(drawn.begin(), drawn.end(),
+                         [t](const DrawnText& d) { return d.text.find(t) != std::string::npos; }))
+            return t;
+    return "";
+}
 
 // The road's script; the grooming screen's layout is 597 x 448 units over
 // the picture.
@@ -215,6 +267,38 @@ TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
     EXPECT_EQ(countOf(log, "hub: stable door"), 1) << log;
     EXPECT_EQ(countOf(log, "grooming: back to the hub"), 1) << log;
     EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
+    EXPECT_EQ(noiseIn(log), "") << log;
+    // Every screen says what its keys do, naming the remote's buttons: the
+    // run is headless, its input script plays the remote.
+    const std::vector<DrawnText> drawn = drawnTexts(texts);
+    EXPECT_EQ(missingText(drawn, {"Press A to begin.", "Pointer: point at an entry. A: choose it.",
+                                  "Cross left and Cross right, or A on the arrows",
+                                  "Pointer and A: choose a girl or a boy, then Next.",
+                                  "Cross pad: a letter, A: type it, B: erase.", "Pointer and A: Body, then a part and",
+                                  "C: Results", "Z: Meadow", "2: Stable", "1: Mission board", "Jump now: A!", "Brush",
+                                  "Feed", "Pet", "a treat to its mouth; the arrow closes a list. 2: back to the hub.",
+                                  "Pointer or Cross up and Cross down: choose. A: confirm. B or HOME: back to the game."}),
+              "");
+    EXPECT_NE(log.find("_textToDisplayCross up: canter. Stick: steer. A in front of a jump: jump."),
+              std::string::npos)
+        << log;
+    // No tag is left for a picture, and a timed round's result is its time
+    // and faults, not their sum as points.
+    for (const DrawnText& d : drawn)
+    {
+        EXPECT_EQ(d.text.find('#'), std::string::npos) << d.frame << ": " << d.text;
+        EXPECT_EQ(d.text.find(" pts"), std::string::npos) << d.frame << ": " << d.text;
+    }
+    EXPECT_EQ(missingText(drawn, {"44.13 s, 4 faults"}), "");
+    // "Jump the red fence" goes with the first jump, long before the finish;
+    // from the results table's OK the hub comes in as the table goes, so
+    // some text of the event stands in every frame until the hub is there.
+    for (const DrawnText& d : drawn)
+        EXPECT_FALSE(d.text == "Jump the red fence" && d.frame > 2500) << d.frame;
+    for (int frame = 4376; frame < 4560; ++frame)
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [frame](const DrawnText& d) {
+            return d.frame == frame && d.text == "Spring Meeting" && d.alpha >= 0.25f;
+        })) << "nothing of the event in frame " << frame;
     std::remove(texts.c_str());
     const char* const firstFrames[] = {"road_rider_frame",   "road_dress_frame",   "road_hub_frame",
                                        "road_refusal_frame", "road_board_frame",   "road_results_frame",
@@ -242,6 +326,13 @@ TEST(DemoRoad, ANewRiderRidesGroomsQuitsAndFindsItAllAgain)
     // Nothing was done in the yard this time: nothing is saved.
     EXPECT_EQ(loaded.find("grooming: saved"), std::string::npos) << loaded;
     EXPECT_EQ(textsOutOfThePicture(again, 14.0f, {"Championship news"}), "");
+    EXPECT_EQ(noiseIn(loaded), "") << loaded;
+    // The meadow's HUD and the backpack name their keys and tabs.
+    EXPECT_EQ(missingText(drawnTexts(again),
+                          {"1: a photo. +: the backpack. A: the action shown. Pointer and A on an icon or", "Photos",
+                           "Items", "Quest", "Stars", "Skills",
+                           "Pointer and A: a tab. A on the cross, or B: close the backpack."}),
+              "");
     // Her stand shows the name she was given.
     std::ifstream shown(again);
     const std::string shownTexts((std::istreambuf_iterator<char>(shown)), {});

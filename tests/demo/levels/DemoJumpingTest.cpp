@@ -5,12 +5,13 @@
 // takes off there: the horse carries the judged speed over the bars and
 // lands, and the course counts a clear jump. Two runs give the same frames.
 // The references, seen from the riding camera behind the horse, under the
-// contest's stopwatch and place at the top right and its hint:
+// contest's stopwatch and place at the top right and its hint, the rider in
+// the dress of the game's rider (the default one: the run has no save):
 //   jumping_takeoff_frame.png: A just pressed in front of the first
 //     obstacle, the "jump now" hint up, the obstacle ahead;
 //   jumping_bar_frame.png: the horse over the bars;
 //   jumping_landing_frame.png: down past the obstacle, the second ahead,
-//     the contest's hint now at the bottom.
+//     the contest's "Jump the red fence" gone with the jump.
 // A second ride turns the horse aside and asks for the jump early with Down:
 // the slanted take-off knocks the near bar, which falls off the posts and
 // reports reaching the ground once (seen from the riding camera):
@@ -24,7 +25,7 @@
 //     obstacle under "A refusal: 4 faults...", the stopwatch and the place
 //     at the right under the hint panel;
 //   jumping_ride_on_frame.png: back on the course facing the obstacle
-//     under "Up arrow: canter on...".
+//     under "Cross up: canter on...".
 #include "support/DemoRun.h"
 
 #include <gtest/gtest.h>

@@ -56,6 +56,9 @@ void writeFile(const std::string& path, const std::string& bytes)
 //     in front of the gallery, five empty posts; the right arrow has
 //     moved the arrow and the yellow light to the third stand, which shows
 //     no play time ("------") and offers "New game";
+//   front_end_boy_frame.png (frame 1060): "Who rides?" with "A boy" just
+//     chosen: the rider in front of the gallery is the boy, blond and in
+//     blue, not the brown-haired girl in red;
 //   front_end_name_frame.png (frame 1200): the name keyboard: "Your name",
 //     "Anna Lee" and its caret in the box, the letter keys with the E lit
 //     (the cross pad's), Space, Erase and OK, the line naming the keys;
@@ -73,14 +76,14 @@ void writeFile(const std::string& path, const std::string& bytes)
 //     menu's top row, "OK" below.
 TEST(DemoFrontEnd, MenuOptionsSlotsAndANewRider)
 {
-    const std::vector<int> shots = {140, 350, 659, 999, 1200, 1480, 1630, 1750};
+    const std::vector<int> shots = {140, 350, 659, 999, 1060, 1200, 1480, 1630, 1750};
     DemoRun first, second;
     const std::string pads = " -pads='" + sourceDir() + "/tests/game/screens/data/front_end.pads'";
     ASSERT_EQ(runDemo("demofrontend", kFrontEnd, 1870, shots, "-savedir='{dir}/saves'" + pads, first), "");
     ASSERT_EQ(runDemo("demofrontend2", kFrontEnd, 1760, shots, "-savedir='{dir}/saves'" + pads, second), "");
     expectDemoFrames(first, second,
                      {"front_end_menu_frame", "front_end_options_frame", "front_end_load_frame", "front_end_slot_frame",
-                      "front_end_name_frame", "front_end_element_frame", "front_end_page_frame",
+                      "front_end_boy_frame", "front_end_name_frame", "front_end_element_frame", "front_end_page_frame",
                       "front_end_dressed_frame"},
                      "tests/game/screens/data");
     const std::string log = first.log();

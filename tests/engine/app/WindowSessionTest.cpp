@@ -1,5 +1,6 @@
 // The game as a player picks it up, in a window on the virtual X display,
-// driven by real X key and mouse events (xdotool's XTEST): the start-up
+// driven by real X key and mouse events (xdotool's XTEST), with a key map of
+// the player's own, every hint naming the keyboard's keys: the start-up
 // pictures skipped with Space, the title over the gallery, Space for the
 // start menu, "New game", the slot chooser's right arrow twice and its "New
 // game" button clicked, the rider named on the keyboard, the jumping course
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -64,22 +66,28 @@ std::string readText(const std::string& path)
 // The game in a window of its own process, its log and shots in dir.
 struct Session
 {
-    std::string dir, log, shots;
+    std::string dir, log, shots, keys, drawn;
     pid_t pid = -1;
     int status = -1;    // the game's exit status, once it ended
     std::string window; // the X window's id, once found
 
-    explicit Session(const std::string& folder) : dir(folder), log(folder + "/log.txt"), shots(folder + "/shots")
+    // The player's key map moves the Nunchuk's C to Q; the texts drawn are
+    // logged.
+    explicit Session(const std::string& folder)
+        : dir(folder), log(folder + "/log.txt"), shots(folder + "/shots"), keys(folder + "/keys.ini"),
+          drawn(folder + "/texts.txt")
     {
+        std::ofstream(keys) << "c = Q\n";
         pid = fork();
         if (pid == 0)
         {
             if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
                 _exit(99);
             const std::string game = binaryDir() + "/main/game", disc = "-disc=" + binaryDir() + "/disc",
-                              shotArg = "-shots=" + shots, saves = "-savedir=" + dir + "/saves";
+                              shotArg = "-shots=" + shots, saves = "-savedir=" + dir + "/saves",
+                              keymap = "-keymap=" + keys, texts = "-textbounds=" + drawn;
             execl(game.c_str(), game.c_str(), disc.c_str(), "-window=640x480", "-noaudio", shotArg.c_str(),
-                  "-shotevery=10", saves.c_str(), static_cast<char*>(nullptr));
+                  "-shotevery=10", saves.c_str(), keymap.c_str(), texts.c_str(), static_cast<char*>(nullptr));
             _exit(98);
         }
     }
@@ -306,7 +314,10 @@ TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
     // The hub's "Show jumping" loads the course.
     ASSERT_TRUE(s.clickUntil(190, 163, "Loading level 'levels/jumping'")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("MEMINFO:                 levels/jumping")) << readText(s.log);
-    ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow")) << readText(s.log); // the hint opens
+    // The hint names the keyboard's keys (the headless road names the
+    // remote's buttons: tests/demo/contest/DemoRoadTest.cpp).
+    ASSERT_TRUE(s.waitFor("_textToDisplayUp arrow: canter. W/A/S/D: steer. Space in front of a jump: jump."))
+        << readText(s.log);
     expectLooksLike(s, "session_riding");
 
     // Ride as the hint says: Up, then Space when asked.
@@ -336,4 +347,21 @@ TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
         s.pid = -1;
     }
     EXPECT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 0) << readText(s.log);
+    // Every hint on the way named the key the player's key map binds: the
+    // title's, the hub's signs (the Nunchuk's C on Q as keys.ini has it),
+    // the HOME menu's.
+    const std::string texts = readText(s.drawn);
+    for (const char* line : {"\"Press Space to begin.\"", "\"Q: Results\"", "\"Left Shift: Meadow\"", "\"2: Stable\"",
+                             "\"Mouse or Up arrow and Down arrow: choose. Space: confirm."})
+        EXPECT_NE(texts.find(line), std::string::npos) << line;
+    // No tag is left for a picture: no "#NAME#" (a key of the name keyboard
+    // may well be "#").
+    for (size_t at = texts.find('#'); at != std::string::npos; at = texts.find('#', at + 1))
+    {
+        size_t end = at + 1;
+        while (end < texts.size() && (std::isupper((unsigned char)texts[end]) || std::isdigit((unsigned char)texts[end]) ||
+                                      texts[end] == '_'))
+            ++end;
+        EXPECT_FALSE(end > at + 1 && end < texts.size() && texts[end] == '#') << texts.substr(at, end - at + 1);
+    }
 }
