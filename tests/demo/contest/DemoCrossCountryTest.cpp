@@ -84,7 +84,7 @@ std::string textBoundsLog(const std::string& path)
 //     cross-country skill gained, "Saved." at the top left;
 // and of the second run:
 //   xc_results_frame.png (frame 1100): the results table of the loaded
-//     game, its row for the Spring Meeting's cross-country and its total.
+//     game, its row for the Spring Meeting's cross-country: its time and faults.
 TEST(DemoCrossCountry, ANewRiderRidesTheCourseToItsResultAndFindsItSaved)
 {
     const std::string saves = makeTempDir("xcsaves");
@@ -134,16 +134,20 @@ TEST(DemoCrossCountry, ANewRiderRidesTheCourseToItsResultAndFindsItSaved)
         EXPECT_NE(shown.find(line), std::string::npos) << line;
     // A ride that wins no medal raises no skill.
     EXPECT_EQ(shown.find("skill increased"), std::string::npos);
+    // The hint names the remote's controls, as the input script plays it.
+    EXPECT_NE(log.find("_textToDisplayCross up: canter. Stick: steer. A in front of a fence: jump."), std::string::npos)
+        << log;
+    EXPECT_EQ(shown.find('#'), std::string::npos);
     std::remove(texts.c_str());
     const char* const firstFrames[] = {"xc_start_frame", "xc_course_frame", "xc_board_frame"};
     for (size_t k = 0; k < 3; ++k)
         expectDemoReference(first, k, firstFrames[k], "tests/game/career/data");
 
-    // The results table's total: the time as kept (down to hundredths) and
-    // the penalties.
-    char total[32];
-    std::snprintf(total, sizeof total, "\"%.2f pts\"",
-                  double(std::floor(seconds * 100.0f) / 100.0f + faults));
+    // The results table's row: the time as kept (down to hundredths) and
+    // the penalties, apart (their sum is no number of points).
+    char total[48];
+    std::snprintf(total, sizeof total, "\"%.2f s, %d faults\"", double(std::floor(seconds * 100.0f) / 100.0f),
+                  int(faults));
 
     // The second run loads what the first one saved.
     const std::string again = textBoundsPath("xcSecond");

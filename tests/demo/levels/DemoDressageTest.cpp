@@ -18,7 +18,8 @@
 //     naming the keys and the test's 90 s on the clock;
 //   dressage_slow_frame.png (frame 240): behind the horse at the walk, the
 //     up arrow performed under its green ring, the figures' hint naming
-//     T, G, V and B, and "Too slow" in the line at the top;
+//     the remote's flicks and swings (the run plays the remote; a window
+//     names T, G, V and B), and "Too slow" in the line at the top;
 //   dressage_failed_frame.png (frame 1095): the down arrow under the red
 //     cross of a figure out of time, on the turn at C;
 //   dressage_fast_frame.png (frame 1450): at the canter, "Too fast" in the
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,8 +63,21 @@ TEST(DemoDressage, TheTestIsRiddenToItsPointsAndTheBoard)
     // The arena's texts and the hub's stay inside the picture (the hub's
     // news scrolls in sideways).
     EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
-    std::remove(texts.c_str());
+    // The hints name the remote's controls, as the input script plays it:
+    // the line at the top as drawn, the hint panel's as it is written.
     const std::string log = run.log();
+    {
+        std::ifstream in(texts);
+        const std::string drawn((std::istreambuf_iterator<char>(in)), {});
+        for (const char* hint : {"\"Too slow: Cross up to trot\"", "\"Too fast: Cross down to trot\""})
+            EXPECT_NE(drawn.find(hint), std::string::npos) << hint;
+        EXPECT_EQ(drawn.find("#"), std::string::npos);
+        for (const char* hint :
+             {"_textToDisplayCross up: walk on, again: trot.",
+              "_textToDisplayFigures: Flick up, Flick down: flick the remote up, down; Swing left, Swing right: swing"})
+            EXPECT_NE(log.find(hint), std::string::npos) << hint << "\n" << log;
+    }
+    std::remove(texts.c_str());
     EXPECT_EQ(missingStep(log, {"dressage: at A\n",
                                 "dressage: walk\n",
                                 "dressage: the figures begin\n",

@@ -5,10 +5,15 @@
 #include "engine/core/lang.h"
 #include "platform/pad/keymap.h"
 #include "platform/pad/padLive.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace
@@ -121,4 +126,84 @@ TEST_F(ButtonNames, ATextNamesItsControlsForTheDeviceInUse)
     padLiveKey(padKeyFromName("Space"), false);
     EXPECT_NE(eInputMapper::namesVersion(), before);
     EXPECT_EQ(mapper.nameButtons(eStringW(u"#C#: Results")).toString(), eString("E: Results"));
+}
+
+// The disc's own tables: every tag a language row writes names a button of
+// localization/input.xml that names controls, so no hint is left with a
+// picture glyph or a bare "#TAG#"; and every such button has the remote's
+// name in each language. The dressage figures' gestures are the keyboard's
+// T, G, V and B in a window and the remote's own motions headless.
+TEST(DiscButtonNames, EveryTagTheDiscsTextsWriteNamesItsKeys)
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(sourceDir() + "/demo/media/localization/" + path);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    const std::string xml = read("input.xml");
+    ASSERT_FALSE(xml.empty());
+    eInputMapper mapper;
+    testing::internal::CaptureStdout();
+    mapper.loadInputXml("input.xml", xml.c_str(), unsigned(xml.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    auto controlsOf = [&](const std::string& tag) -> const eInputMapper::eInputButton* {
+        for (const eInputMapper::eInputButton& b : mapper.buttons)
+            if (b.tag == eString(tag.c_str()) + "#")
+                return b.numControls > 0 ? &b : nullptr;
+        return nullptr;
+    };
+    const std::regex row("^([^,/][^,]*), *[0-9]+, *\"(.*)\"\\s*$"), tag("#([A-Z0-9_]+)#");
+    const eArray<eLangEntry> saved = theLang.entries;
+    for (const char* language : {"en/lang_en.txt", "de/lang_de.txt"})
+    {
+        std::istringstream lines(read(language));
+        ASSERT_FALSE(lines.str().empty()) << language;
+        eArray<eLangEntry> rows;
+        std::string line;
+        std::smatch m;
+        while (std::getline(lines, line))
+        {
+            if (!std::regex_match(line, m, row))
+                continue;
+            const std::string text = m[2];
+            rows.add(eLangEntry{eString(m[1].str().c_str()), eStringW(text.c_str()), 0, false});
+            for (std::sregex_iterator t(text.begin(), text.end(), tag), end; t != end; ++t)
+                EXPECT_NE(controlsOf((*t)[1]), nullptr) << language << ": " << line;
+        }
+        for (const eInputMapper::eInputButton& b : mapper.buttons)
+            if (b.numControls > 0)
+            {
+                const std::string name = "remote_" + std::string(b.tag.c_str(), b.tag.length() - 1);
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                        [&](const eLangEntry& e) { return e.tag == eString(name.c_str()); }))
+                    << language << " lacks " << name;
+            }
+        if (std::string(language) != "en/lang_en.txt")
+            continue;
+        eArray<unsigned char> bytes = eLang::formatTable(rows, true);
+        testing::internal::CaptureStdout();
+        theLang.free();
+        theLang.parseTable("lang_en.txt", bytes.table(), unsigned(bytes.count));
+        theLang.sort();
+        testing::internal::GetCapturedStdout();
+        padKeymapReset();
+        const struct
+        {
+            const char* tag;
+            const char* keyboard;
+            const char* remote;
+        } gestures[] = {{"FLICK_UP", "T", "Flick up"},
+                        {"FLICK_DOWN", "G", "Flick down"},
+                        {"SWING_LEFT", "V", "Swing left"},
+                        {"SWING_RIGHT", "B", "Swing right"}};
+        for (const auto& g : gestures)
+        {
+            const eInputMapper::eInputButton* b = controlsOf(g.tag);
+            ASSERT_NE(b, nullptr) << g.tag;
+            EXPECT_EQ(std::string(mapper.controlName(*b, PAD_DEVICE_KEYBOARD).toString().c_str()), g.keyboard);
+            EXPECT_EQ(std::string(mapper.controlName(*b, PAD_DEVICE_REMOTE).toString().c_str()), g.remote);
+        }
+    }
+    theLang.entries = saved;
 }
