@@ -7,8 +7,14 @@
 #include "engine/ui/UIArrayArea.h"
 #include "engine/ui/UIEffects.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UITextArea.h"
 
 #include <cstddef>
+
+namespace
+{
+const float kTextSize = 1.2f;
+} // namespace
 
 E_TYPE_IMPL(eUIFullscreenImage, eUIRoot, 0x6789A80, TYPE_CLASS, eUIFullscreenImage::handler, nullptr, 0)
 
@@ -24,6 +30,7 @@ int eUIFullscreenImage::handler(eObject* self, eMsg* msg)
         e->enumAutoFProp3("alpha", int(offsetof(eUIFullscreenImage, alpha)), 1.0f);
         e->enumAutoFProp3("blackBackgroundAlpha", int(offsetof(eUIFullscreenImage, blackBackgroundAlpha)), 1.0f);
         e->enumAutoFProp3("showTime", int(offsetof(eUIFullscreenImage, showTime)), 0.3f);
+        e->enumAutoSProp3("textTag", int(offsetof(eUIFullscreenImage, textTag)), "");
     }
     return eUIRoot::handler(self, msg);
 }
@@ -50,6 +57,19 @@ void eUIFullscreenImage::begin(Actor* a, State* s)
                               eUINode::CENTER);
         picture->setFitToMaxSpace(true);
         picture->setBlend(alpha);
+    }
+    if (!textTag.isEmpty())
+    {
+        // The picture's middle, as wide as the screen is high (inside what a
+        // 4:3 screen shows of it), below its top third, which is the
+        // picture's own heading.
+        text = new eUITextArea();
+        area->addFloatingCell(text.get(), ePoint2((0.5f * W - 0.5f * H) / W, 0.33f), ePoint2(H / W, 0.6f),
+                              eUINode::CENTER);
+        text->setFontSize(kTextSize);
+        text->setTextAlignment(eUITextArea::CENTER);
+        text->setFontColor(ePoint4(0.35f, 0.2f, 0.08f, 1.0f));
+        text->setTag(textTag);
     }
     addEffect("show", new eUIBlendEffect(nullptr, area.get(), showTime, 0.0f, 1.0f), "", "closed", true);
 }

@@ -15,7 +15,8 @@ namespace
 // The picture is twice as wide as high: the screen shows it as high as the
 // screen and centred, so a 4:3 screen sees only its middle two thirds
 // (columns 85 to 427). The text stays in that middle; the sides carry only
-// the frame's pattern.
+// the frame's pattern. The keys are the language row "gallery_hint", drawn
+// over the paper by the screen in the names of the device in use.
 const int kW = 512, kH = 256;
 
 eColor4ub hintPixel(int x, int y)
@@ -43,12 +44,6 @@ void addHintPost(eGroup* world, eDiscWriter& disc)
             picture->setPixel(x, y, hintPixel(x, y));
     const eCaptionLine lines[] = {
         {"The gallery", 26, 112, 52, 70, 40, 20},
-        {"A: ring the bell", 15, 112, 90, 40, 30, 20},
-        {"B: keep a coin (saved)", 15, 112, 114, 40, 30, 20},
-        {"Stick: speed up the spinner", 15, 112, 138, 40, 30, 20},
-        {"Shake: the looker looks round", 15, 112, 162, 40, 30, 20},
-        {"2: the popup", 15, 112, 186, 40, 30, 20},
-        {"+: close this picture", 15, 112, 222, 140, 40, 30},
     };
     drawCaptions(picture.get(), lines, int(std::size(lines)));
     writePicture(disc, "ui/hints/gallery", picture.get());
