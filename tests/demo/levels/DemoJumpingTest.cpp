@@ -11,7 +11,8 @@
 //     obstacle, the "jump now" hint up, the obstacle ahead;
 //   jumping_bar_frame.png: the horse over the bars;
 //   jumping_landing_frame.png: down past the obstacle, the second ahead,
-//     the contest's "Jump the red fence" gone with the jump.
+//     the contest's "Jump the red fence" fading out, the jump it asked
+//     for done.
 // A second ride turns the horse aside and asks for the jump early with Down:
 // the slanted take-off knocks the near bar, which falls off the posts and
 // reports reaching the ground once (seen from the riding camera):
