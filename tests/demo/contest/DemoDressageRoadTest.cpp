@@ -62,9 +62,10 @@ std::string secondDressageRun()
 } // namespace
 
 // The references of the first run:
-//   dressage_arena_frame.png of the arena's own test (frame 900): the
-//     arena from behind A as the hub's choice opens it, the horse at A
-//     under the hint naming the keys;
+//   dressage_road_arena_frame.png (frame 900): the arena from behind A as
+//     the hub's choice opens it, the horse at A under the hint naming the
+//     keys, its rider in the dress chosen for her (the arena's own test,
+//     which has no save, has the default dress);
 //   dressage_road_board_frame.png (frame 3400): the event's board under "A
 //     bronze medal.": 62 points, 2 figures, the grade C+ and the dressage
 //     skill gained;
@@ -98,8 +99,7 @@ TEST(DemoDressageRoad, TheHubsDressageIsRiddenToAMedalThatTheSlotKeeps)
     EXPECT_EQ(textsOutOfThePicture(texts, 14.0f, {"Championship news"}), "");
     std::remove(texts.c_str());
     // The arena opens as it does from its folder.
-    expectDemoReference(first, 0, "dressage_arena_frame", "tests/engine/scene/data",
-                        "dressage_road_arena_frame_actual");
+    expectDemoReference(first, 0, "dressage_road_arena_frame", "tests/game/career/data");
     expectDemoReference(first, 1, "dressage_road_board_frame", "tests/game/career/data");
 
     // The second run loads what the first one saved.

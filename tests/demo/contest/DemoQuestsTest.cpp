@@ -34,14 +34,16 @@ size_t after(const std::string& text, const std::string& what, size_t from)
 //     missions" over "The first fence", "The lost horseshoes" (highlighted,
 //     the pad's choice) and "The high wall" with its padlock, "Time (s)"
 //     over the results' column; the two empty slots faded out; at the
-//     bottom the round back button and "B: Back to the hub";
+//     bottom the round back button and "B: Back to the hub", the line
+//     naming the keys under the board;
 //   quests_panel_frame.png (frame 700): the horse trotting past the second
 //     horseshoe's place, the quest panel at the top left, "Find the farrier"
 //     over "Find the horseshoes ( 2/3 )" and "Talk to the farrier", and the
 //     orange arrow turned to the right, towards the farrier in black ahead
 //     on the right;
 //   quests_farrier_frame.png (frame 1000): the horse pulled up beside the
-//     farrier, whose line stands in the hint panel;
+//     farrier, whose line stands in the hint panel, the quest panel
+//     moved down below it;
 //   quests_sheet_frame.png (frame 1900): the signatures sheet at the bottom
 //     right with the farrier's, the groom's and the trainer's fields signed,
 //     the vet's still empty, and the vet in white ahead on the left;
