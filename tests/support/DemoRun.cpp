@@ -166,6 +166,40 @@ void DemoPads::loadFirstRiderToHub()
     add(345, "pointer off");
 }
 
+void DemoPads::layoutPointer(int frame, float ux, float uy)
+{
+    pointer(frame, 2.0f * ux / 597.33f - 1.0f, 2.0f * uy / 448.0f - 1.0f);
+}
+
+void DemoPads::openTheYardsBrushes(int door)
+{
+    press(door, "2", 35);
+    add(door + 36, "pointer off");
+    layoutPointer(door + 150, 78.0f, 385.0f);
+    press(door + 153, "A");
+}
+
+int DemoPads::brushOnto(int frame, float x, float y)
+{
+    const float brush[2] = {571.0f, 186.5f};
+    const float path[4][2] = {{brush[0], brush[1]}, {brush[0], 90.0f}, {x, 90.0f}, {x, y}};
+    const int steps[3] = {6, 12, 6};
+    int f = frame;
+    layoutPointer(f, brush[0], brush[1]);
+    add(f + 3, "press A");
+    f += 4;
+    for (int leg = 0; leg < 3; ++leg)
+        for (int i = 1; i <= steps[leg]; ++i)
+        {
+            const float t = float(i) / float(steps[leg]);
+            layoutPointer(++f, path[leg][0] + (path[leg + 1][0] - path[leg][0]) * t,
+                          path[leg][1] + (path[leg + 1][1] - path[leg][1]) * t);
+        }
+    add(f + 3, "release A");
+    add(f + 10, "pointer off");
+    return f;
+}
+
 std::string DemoPads::text() const
 {
     std::vector<std::pair<int, std::string>> sorted = lines;

@@ -74,6 +74,16 @@ struct DemoPads
     // the pointer goes (loadFirstRiderToHub).
     void newRiderToHub();
     void loadFirstRiderToHub();
+    // The pointer at (ux, uy) of a layout of 597 x 448 units over the
+    // picture (the grooming yard's, for example).
+    void layoutPointer(int frame, float ux, float uy);
+    // On the hub, button 2 held opens the stable door; in the yard "brush"
+    // opens the brushes.
+    void openTheYardsBrushes(int door);
+    // In the yard with its brushes open: the brush taken from its icon,
+    // carried up over the horse and down onto the spot at (x, y) of the
+    // layout, and let go there. Returns the frame after the last move.
+    int brushOnto(int frame, float x, float y);
     std::string text() const;
 };
 

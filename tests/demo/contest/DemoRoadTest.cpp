@@ -80,45 +80,6 @@ std::string missingText(const std::vector<DrawnText>& drawn, const std::vector<c
     return "";
 }
 
-// The road's script; the grooming screen's layout is 597 x 448 units over
-// the picture.
-struct RoadPads : DemoPads
-{
-    void layoutPointer(int frame, float ux, float uy) { pointer(frame, 2.0f * ux / 597.33f - 1.0f, 2.0f * uy / 448.0f - 1.0f); }
-    // On the hub, button 2 held opens the stable door; in the yard "brush"
-    // opens the brushes.
-    void openTheYardsBrushes(int door)
-    {
-        press(door, "2", 35);
-        add(door + 36, "pointer off");
-        layoutPointer(door + 150, 78.0f, 385.0f);
-        press(door + 153, "A");
-    }
-    // In the yard with its brushes open: the brush taken from its icon,
-    // carried up over the horse and down onto the spot at (x, y) of the
-    // layout, and let go there. The frame after the last move.
-    int brushOnto(int frame, float x, float y)
-    {
-        const float brush[2] = {571.0f, 186.5f};
-        const float path[4][2] = {{brush[0], brush[1]}, {brush[0], 90.0f}, {x, 90.0f}, {x, y}};
-        const int steps[3] = {6, 12, 6};
-        int f = frame;
-        layoutPointer(f, brush[0], brush[1]);
-        add(f + 3, "press A");
-        f += 4;
-        for (int leg = 0; leg < 3; ++leg)
-            for (int i = 1; i <= steps[leg]; ++i)
-            {
-                const float t = float(i) / float(steps[leg]);
-                layoutPointer(++f, path[leg][0] + (path[leg + 1][0] - path[leg][0]) * t,
-                              path[leg][1] + (path[leg + 1][1] - path[leg][1]) * t);
-            }
-        add(f + 3, "release A");
-        add(f + 10, "pointer off");
-        return f;
-    }
-};
-
 // A leaves the title, "New game" opens the stands, the first stand's "New
 // game" makes a rider there; "Next" opens the name keyboard, where "Rosa"
 // is typed and Return takes her to her customisation menu; "Random"
@@ -134,7 +95,7 @@ struct RoadPads : DemoPads
 // twice and A quit the game.
 std::string firstRun()
 {
-    RoadPads p;
+    DemoPads p;
     p.newRiderToHub();
     p.click(780, -0.69f, -0.317f);
     p.press(920, "UP");
@@ -163,7 +124,7 @@ std::string firstRun()
 // the Nunchuk leads to the meadow, where PLUS opens the backpack.
 std::string secondRun()
 {
-    RoadPads p;
+    DemoPads p;
     p.loadFirstRiderToHub();
     p.press(600, "2", 35);
     p.press(820, "2", 20);
@@ -179,7 +140,7 @@ std::string secondRun()
 // the brush is dragged onto the third spot; button 2 leads back to the hub.
 std::string thirdRun()
 {
-    RoadPads p;
+    DemoPads p;
     p.press(60, "A");
     p.click(150, -0.828f, -0.321f);
     p.click(260, -0.375f, -0.494f);
@@ -196,7 +157,7 @@ std::string thirdRun()
 // door and, in the yard, "brush" opens the brushes.
 std::string fourthRun()
 {
-    RoadPads p;
+    DemoPads p;
     p.loadFirstRiderToHub();
     p.openTheYardsBrushes(600);
     p.add(790, "pointer off");
