@@ -94,6 +94,15 @@ bool eNaviWorld::findSecondPortalR(eNaviPortal& portal, int L, int M, const ePla
         return false;
     }
     const eNaviTri& wall = _srcTris[size_t(L)];
+    int from = 3;
+    for (int k = 0; k < 3 && from == 3; ++k)
+        if (wall.at[k] == M)
+            from = k;
+    const size_t seen = 4 * size_t(L) + size_t(from);
+    PortalSearchMemo& memo = _portalSearch;
+    const bool kept = seen < memo.stamp.size(); // outside genConnectedPortals nothing is kept
+    if (kept && memo.stamp[seen] == memo.search && memo.failedAt[seen] <= depth)
+        return false;
     for (int k = 0; k < 3; ++k)
     {
         const int O = wall.at[k];
@@ -117,11 +126,20 @@ bool eNaviWorld::findSecondPortalR(eNaviPortal& portal, int L, int M, const ePla
                  findSecondPortalR(portal, O, L, wallPlane, depth + 1))
             return true;
     }
+    if (kept)
+    {
+        memo.stamp[seen] = memo.search;
+        memo.failedAt[seen] = uint8_t(depth);
+    }
     return false;
 }
 
 void eNaviWorld::genConnectedPortals()
 {
+    PortalSearchMemo& memo = _portalSearch;
+    memo.stamp.assign(4 * size_t(_numSrcTris), 0);
+    memo.failedAt.assign(4 * size_t(_numSrcTris), 0);
+    memo.search = 0;
     for (int T = 0; T < _numSrcTris; ++T)
     {
         const eNaviTri& t = _srcTris[size_t(T)];
@@ -138,6 +156,9 @@ void eNaviWorld::genConnectedPortals()
             const ePoint3 mid = (v0 + v1) * 0.5f;
             portal._edgeA = v0;
             portal._edgeB = v1;
+            // Each source edge sees the walls anew: what failed for another
+            // edge may be in sight of this one.
+            ++memo.search;
             if (!findSecondPortalR(portal, W, T, getPlane(_srcTris[size_t(W)], _srcVertices), 0))
                 continue;
             if (portal._toMesh >= _meshes.count || portal._toEdge < 0)
@@ -151,6 +172,7 @@ void eNaviWorld::genConnectedPortals()
             _meshes[t.meshIdx]->_portals.add(portal);
         }
     }
+    memo = PortalSearchMemo();
 }
 
 namespace

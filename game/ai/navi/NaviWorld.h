@@ -150,6 +150,23 @@ public:
     std::vector<eNaviTri> _srcTris;
     int _numSrcTris = 0;
 
+    // What one far-side search (findSecondPortalR from one source edge) has
+    // walked in vain: for a wall entered through neighbour slot s (3: from
+    // none of its neighbours), slot 4 * wall + s holds the least depth at
+    // which all beyond it failed, valid while its stamp is the search's.
+    // Entered again as deep or deeper, the same walls could only fail again
+    // (with less depth left), so they are not walked again: the answer is
+    // the plain depth-first one, and a sheet of walls that branches at every
+    // triangle costs at most a hundred walks of each wall per search instead
+    // of one for every path through it.
+    struct PortalSearchMemo
+    {
+        std::vector<uint32_t> stamp;
+        std::vector<uint8_t> failedAt;
+        uint32_t search = 0;
+    };
+    PortalSearchMemo _portalSearch;
+
 private:
     void loadOpened(eArchive& ar);
 };

@@ -538,6 +538,39 @@ TEST_F(NaviGenTest, PortalsJoinMeshesAcrossWallsAndGaps)
     }
 }
 
+// The far-side search of a connected portal walks a wall strip depth first
+// to a depth of 100; where the walls branch at each triangle and nothing
+// beyond is in sight of the source edge, it must still end (this soup kept
+// it walking every one of 2^100 paths, for minutes). As any soup does, it
+// ends in meshes or in one of generation's fatal texts.
+TEST_F(NaviGenTest, AFarSideSearchThroughBranchingWallsEnds)
+{
+    std::ifstream in(sourceDir() + "/fuzz/corpus/navi_gen/slow-portals.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 2436u);
+    // As the target reads it: three 16-bit corners scaled by 8 and a surface
+    // byte per triangle, over four sources (the rest in the last).
+    const size_t tris = bytes.size() / 19, part = tris / 4;
+    for (size_t s = 0; s < 4; ++s)
+    {
+        const size_t first = s * part, n = s < 3 ? part : tris - 3 * part;
+        Corners c;
+        for (size_t t = first; t < first + n; ++t)
+            for (size_t k = 0; k < 3; ++k)
+            {
+                int16_t v[3];
+                std::memcpy(v, bytes.data() + t * 19 + k * 6, sizeof v);
+                c.push_back(ePoint3(float(v[0]) * 8.0f, float(v[1]) * 8.0f, float(v[2]) * 8.0f));
+            }
+        const std::string name = "naviMeshFuzz" + std::to_string(s);
+        source(name.c_str(), c, (unsigned char)bytes[first * 19 + 18]);
+    }
+    const std::string out = generate();
+    EXPECT_TRUE(lastFatal == "<no fatal error>" || lastFatal.find("naviMesh generation") != std::string::npos ||
+                lastFatal.find("Too many") != std::string::npos)
+        << lastFatal << out;
+}
+
 TEST_F(NaviGenTest, RoutesJumpFromMeshToMeshThroughPortalsAndJumpPoints)
 {
     // Two floors whose shrunk edges face each other about 200 apart across
