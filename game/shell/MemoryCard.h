@@ -255,15 +255,23 @@ public:
     // Maps a store result to the status; true when it is a failure.
     bool checkForError(int result);
 
+    // Why a file is kept as it is, never saved over until the player agrees
+    // (allowSlotOverwrite) or deletes it: it is there but could not be read
+    // (an I/O error, no access), or it was read and refused (longer than a
+    // save, bad magic, sizes or checksum, data that do not deserialise) and
+    // may still hold what the player won.
+    enum SlotKeep
+    {
+        SLOT_FREE,
+        SLOT_UNREADABLE,
+        SLOT_REFUSED
+    };
+
     emc::DeviceStatusEnum status = emc::STATUS_NORMAL;
     int freeSpace = 0;
     bool fileExists[NUM_FILES] = {};
     long long fileLength[NUM_FILES] = {};
-    // The file is there but could not be read (an I/O error, no access).
-    bool fileUnreadable[NUM_FILES] = {};
-    // The file was read and refused (bad magic, sizes or checksum, data
-    // that do not deserialise): it may still hold what the player won.
-    bool fileRefused[NUM_FILES] = {};
+    SlotKeep fileKept[NUM_FILES] = {};
     bool bannerExists = false;
     long long bannerLength = 0;
     unsigned char searchStatus = 0;
@@ -274,6 +282,10 @@ public:
     bool lastOperationFailed = false;
 
 private:
+    // The one place a file is marked kept (or let go): every way the game
+    // finds a slot it cannot read or refuses (start-up, a load, the slot
+    // chooser's, the keeper's) goes through it.
+    void keepFile(int i, SlotKeep why);
     void createBannerStruct();
     bool writeBannerData(const char* name);
     bool overwriteBanner();

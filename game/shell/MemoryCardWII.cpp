@@ -172,16 +172,21 @@ void eMemoryCardWII::init()
         // A slot whose file is there but cannot even be looked at is kept:
         // present, unreadable, never saved over unasked.
         const int err = saveLastError();
-        fileUnreadable[i] = !fileExists[i] && err != ENOENT && err != ELOOP && err != EINVAL;
-        if (fileUnreadable[i])
+        const bool unreadable = !fileExists[i] && err != ENOENT && err != ELOOP && err != EINVAL;
+        // A refusal stands until the player's word; a file that can be
+        // looked at again is no longer unreadable.
+        if (unreadable)
         {
+            keepFile(i, SLOT_UNREADABLE);
             fileExists[i] = true;
             fileLength[i] = 0;
         }
+        else if (fileKept[i] == SLOT_UNREADABLE)
+            keepFile(i, SLOT_FREE);
         if (!fileExists[i] && err != ENOENT)
             warningf("WARNING: eMemoryCard::init: '%s' is %s; slot %i is not read.\n",
                      saveHostPath(fileName(i).c_str()).c_str(), saveErrorText(err), i);
-        else if (fileUnreadable[i])
+        else if (unreadable)
             warningf("WARNING: eMemoryCard::init: '%s' cannot be read (%s); slot %i is kept and not saved over.\n",
                      saveHostPath(fileName(i).c_str()).c_str(), saveErrorText(err), i);
     }
@@ -277,25 +282,30 @@ eString eMemoryCardWII::slotFileName(int slot)
     return eString(saveHostPath(fileName(slot).c_str()).c_str());
 }
 
+void eMemoryCardWII::keepFile(int i, SlotKeep why)
+{
+    if (i >= 0 && i < NUM_FILES)
+        fileKept[i] = why;
+}
+
 bool eMemoryCardWII::isSlotUnreadable(int i)
 {
-    return i >= 0 && i < NUM_FILES && (fileUnreadable[i] || fileRefused[i]);
+    return i >= 0 && i < NUM_FILES && fileKept[i] != SLOT_FREE;
 }
 
 void eMemoryCardWII::noteSlotLoad(int slot, bool refused)
 {
     if (slot >= 0 && slot < NUM_SLOTS)
-        fileRefused[slot] = refused;
+        keepFile(slot, refused ? SLOT_REFUSED : SLOT_FREE);
 }
 
 void eMemoryCardWII::allowSlotOverwrite(int i)
 {
-    if (i >= 0 && i < NUM_FILES && (fileUnreadable[i] || fileRefused[i]))
+    if (isSlotUnreadable(i))
     {
         dprintf("eMemoryCard::allowSlotOverwrite(%i): the %s '%s' may be saved over.\n", i,
-                fileUnreadable[i] ? "unreadable" : "damaged", saveHostPath(fileName(i).c_str()).c_str());
-        fileUnreadable[i] = false;
-        fileRefused[i] = false;
+                fileKept[i] == SLOT_UNREADABLE ? "unreadable" : "damaged", saveHostPath(fileName(i).c_str()).c_str());
+        keepFile(i, SLOT_FREE);
     }
 }
 
@@ -303,7 +313,7 @@ bool eMemoryCardWII::readSlotHeader(int i, unsigned char* header)
 {
     // The header alone, so that a list of slots costs six small reads. A
     // missing, short or foreign file has none.
-    if (i < 0 || i >= NUM_SLOTS || !fileExists[i] || fileUnreadable[i])
+    if (i < 0 || i >= NUM_SLOTS || !fileExists[i] || fileKept[i] == SLOT_UNREADABLE)
         return false;
     size_t got = 0;
     return saveFileRead(fileName(i).c_str(), header, eSaveGame::HEADER_SIZE, got) == SAVE_RESULT_OK &&
@@ -375,7 +385,7 @@ bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image
     if (i < 0)
         return false;
     const eString name = fileName(i);
-    if (fileUnreadable[i] || fileRefused[i])
+    if (fileKept[i] != SLOT_FREE)
     {
         // What could not be read, or was read and refused, may still be the
         // player's progress: it is kept until the player agrees to lose it
@@ -384,8 +394,8 @@ bool eMemoryCardWII::saveFile(const char* key, const char16_t*, eSaveGame& image
         warningf("WARNING: eMemoryCard::saveFile: '%s' not saved: '%s' %s, and a save that %s is not saved over "
                  "without the player's word.\n",
                  key, saveHostPath(name.c_str()).c_str(),
-                 fileUnreadable[i] ? "could not be read" : "was refused as damaged",
-                 fileUnreadable[i] ? "could not be read" : "is damaged");
+                 fileKept[i] == SLOT_UNREADABLE ? "could not be read" : "was refused as damaged",
+                 fileKept[i] == SLOT_UNREADABLE ? "could not be read" : "is damaged");
         return false;
     }
     const int result = saveFileReplace(name.c_str(), image.bytes(), eSaveGame::TOTAL_SAVE_SIZE, &imageReadsBack,
@@ -420,7 +430,10 @@ bool eMemoryCardWII::loadFile(const char* key, long long maxLength, long long& l
     int result = saveFileLength(name.c_str(), fileSize);
     if (result == SAVE_RESULT_OK && (fileSize > eSaveGame::TOTAL_SAVE_SIZE || fileSize > maxLength))
     {
+        // A whole save and more is no save of ours, but what it holds may
+        // be one: refused like a damaged image, and kept.
         checkForError(SAVE_RESULT_OK);
+        keepFile(i, SLOT_REFUSED);
         warningf("WARNING: eMemoryCard::loadFile: '%s' is %lli bytes, more than a save (%lli); it is not read.\n",
                  path.c_str(), fileSize, maxLength < eSaveGame::TOTAL_SAVE_SIZE ? maxLength
                                                                                 : (long long)eSaveGame::TOTAL_SAVE_SIZE);
@@ -444,7 +457,7 @@ bool eMemoryCardWII::loadFile(const char* key, long long maxLength, long long& l
         const bool unreadable = err != ELOOP && err != EINVAL;
         if (unreadable)
         {
-            fileUnreadable[i] = true;
+            keepFile(i, SLOT_UNREADABLE);
             fileExists[i] = true;
             if (fileLength[i] < 0)
                 fileLength[i] = 0;
@@ -453,7 +466,9 @@ bool eMemoryCardWII::loadFile(const char* key, long long maxLength, long long& l
                  unreadable ? "; the slot is kept as it is and not saved over" : ".");
         return false;
     }
-    fileUnreadable[i] = false;
+    // Read whole: whether it is a save is the image's to say.
+    if (fileKept[i] == SLOT_UNREADABLE)
+        keepFile(i, SLOT_FREE);
     lastOperationFailed = false;
     length = (long long)got;
     return true;
@@ -468,8 +483,7 @@ bool eMemoryCardWII::removeFile(const char* key)
     const bool failed = checkForError(saveFileDelete(fileName(i).c_str()));
     lastOperationFailed = failed;
     // Deleting the slot is the player's word on what it held.
-    fileUnreadable[i] = false;
-    fileRefused[i] = false;
+    keepFile(i, SLOT_FREE);
     fileExists[i] = false;
     fileLength[i] = -1;
     return !failed;

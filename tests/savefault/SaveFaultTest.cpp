@@ -282,33 +282,50 @@ TEST_F(SaveFaults, ASlotThatCannotBeReadIsNotSavedOver)
     EXPECT_EQ(bytesOf(saves + "/1"), first);
 }
 
-// One byte of the slot's data flipped: the game refuses the save, says so,
-// and asks in the keeper's info box whether to save over it (the pad's
-// stick and A answer it). Kept, the file stays byte for byte through the
-// next save; the player's yes lets the next save replace it with a whole
-// one.
+// A slot the game refuses (one byte of its data flipped, or a byte more than
+// a save): the game says so, and asks in the keeper's info box whether to
+// save over it (the pad's stick and A answer it). Kept, the file stays byte
+// for byte through the next save; the player's yes lets the next save
+// replace it with a whole one.
 TEST_F(SaveFaults, ARefusedSlotStaysAsItIsUntilThePlayerSaysYes)
 {
-    std::vector<unsigned char> damaged = first;
-    damaged[eSaveGame::HEADER_SIZE + 100] ^= 0x10;
-    putSave(saves, damaged);
-    const Outcome kept = runUnderShim(saves, answered("savekeep", false), 150, Fault{}, "-usebuttons");
-    EXPECT_EQ(kept.status, 0) << kept.log;
-    EXPECT_NE(kept.log.find("'" + saves + "/1' (slot 0) is refused; it is kept as it is"), std::string::npos)
-        << kept.log;
-    EXPECT_NE(kept.log.find("keeper: slot 0 is damaged"), std::string::npos) << kept.log;
-    EXPECT_NE(kept.log.find("keeper: keep slot 0"), std::string::npos) << kept.log;
-    EXPECT_NE(kept.log.find("BGN: saveGame( 0 / 0.ZirorIrudu )"), std::string::npos) << kept.log;
-    EXPECT_NE(kept.log.find("not saved: '" + saves + "/1' was refused as damaged"), std::string::npos) << kept.log;
-    EXPECT_EQ(bytesOf(saves + "/1"), damaged);
+    struct Case
+    {
+        const char* what;
+        void (*damage)(std::vector<unsigned char>&);
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a flipped data byte", [](std::vector<unsigned char>& b) { b[eSaveGame::HEADER_SIZE + 100] ^= 0x10; },
+         "'" + saves + "/1' (slot 0) is refused; it is kept as it is"},
+        {"a byte longer than a save", [](std::vector<unsigned char>& b) { b.push_back(0x5A); },
+         "'" + saves + "/1' is 819201 bytes, more than a save (819200); it is not read."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = first;
+        c.damage(damaged);
+        putSave(saves, damaged);
+        const Outcome kept = runUnderShim(saves, answered("savekeep", false), 150, Fault{}, "-usebuttons");
+        EXPECT_EQ(kept.status, 0) << kept.log;
+        EXPECT_NE(kept.log.find(c.says), std::string::npos) << kept.log;
+        EXPECT_NE(kept.log.find("keeper: slot 0 is damaged"), std::string::npos) << kept.log;
+        EXPECT_NE(kept.log.find("keeper: keep slot 0"), std::string::npos) << kept.log;
+        EXPECT_NE(kept.log.find("BGN: saveGame( 0 / 0.ZirorIrudu )"), std::string::npos) << kept.log;
+        EXPECT_NE(kept.log.find("not saved: '" + saves + "/1' was refused as damaged"), std::string::npos)
+            << kept.log;
+        EXPECT_EQ(bytesOf(saves + "/1"), damaged);
 
-    const Outcome replaced = runUnderShim(saves, answered("savereplace", true), 150, Fault{}, "-usebuttons");
-    EXPECT_EQ(replaced.status, 0) << replaced.log;
-    EXPECT_NE(replaced.log.find("keeper: save over slot 0"), std::string::npos) << replaced.log;
-    const std::vector<unsigned char> now = bytesOf(saves + "/1");
-    EXPECT_NE(now, damaged);
-    EXPECT_TRUE(wholeSave(now));
-    // And the next start loads it.
-    const Outcome next = runUnderShim(saves, "", 2, Fault{});
-    EXPECT_EQ(next.log.find("is refused"), std::string::npos) << next.log;
+        const Outcome replaced = runUnderShim(saves, answered("savereplace", true), 150, Fault{}, "-usebuttons");
+        EXPECT_EQ(replaced.status, 0) << replaced.log;
+        EXPECT_NE(replaced.log.find("keeper: save over slot 0"), std::string::npos) << replaced.log;
+        const std::vector<unsigned char> now = bytesOf(saves + "/1");
+        EXPECT_NE(now, damaged);
+        EXPECT_TRUE(wholeSave(now));
+        // And the next start loads it.
+        const Outcome next = runUnderShim(saves, "", 2, Fault{});
+        EXPECT_EQ(next.log.find("is refused"), std::string::npos) << next.log;
+        EXPECT_EQ(next.log.find("it is not read"), std::string::npos) << next.log;
+    }
 }

@@ -146,41 +146,56 @@ TEST_F(Autosave, AFailedWriteKeepsThePreviousSaveAndIsReported)
     EXPECT_FALSE(std::filesystem::exists(path("7")));
 }
 
-// A slot whose save is refused at load (one byte flipped) may still hold
-// what the player won: the autosaver's saves fail and leave it byte for
-// byte until the player agrees, and a slot that loads whole again saves as
-// ever.
+// A slot whose save is refused at load (one byte flipped, cut short, or a
+// byte longer than a save) may still hold what the player won: the
+// autosaver's saves fail and leave it byte for byte until the player
+// agrees, and a slot that loads whole again saves as ever.
 TEST_F(Autosave, ARefusedSlotIsNotSavedOverUntilThePlayerSaysYes)
 {
     theGame.setPersistentFloat(40, 3.0f);
     printedBy([] { EXPECT_EQ(theAutosaver.saveGame(2, true), emc::STATUS_NORMAL); });
     const std::vector<unsigned char> whole = fileBytes(path("3"));
-    std::vector<unsigned char> damaged = whole;
-    damaged[eSaveGame::HEADER_SIZE + 200] ^= 0x10;
-    ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
-
-    freshDevice();
-    printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
-    theGame.setDirtyFlag();
-    for (int attempt = 0; attempt < 2; ++attempt)
+    struct Case
     {
-        const std::string out = printedBy([] { theAutosaver.beginAutosave(true); });
-        EXPECT_NE(out.find("not saved: '" + path("3") + "' was refused as damaged"), std::string::npos) << out;
-        EXPECT_TRUE(theAutosaver.isAutosaveFailed());
-        EXPECT_TRUE(theGame.isDirty());
-        EXPECT_EQ(fileBytes(path("3")), damaged);
-    }
-    printedBy([&] { device->allowSlotOverwrite(2); });
-    printedBy([] { theAutosaver.beginAutosave(true); });
-    EXPECT_FALSE(theAutosaver.isAutosaveFailed());
-    EXPECT_NE(fileBytes(path("3")), damaged);
+        const char* what;
+        void (*damage)(std::vector<unsigned char>&);
+    };
+    const Case cases[] = {
+        {"a flipped data byte", [](std::vector<unsigned char>& b) { b[eSaveGame::HEADER_SIZE + 200] ^= 0x10; }},
+        {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() - 4); }},
+        {"a byte longer", [](std::vector<unsigned char>& b) { b.push_back(0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = whole;
+        c.damage(damaged);
+        ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
 
-    // Refused, then whole again: the mark goes with the good load.
-    ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
-    printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
-    EXPECT_TRUE(device->isSlotUnreadable(2));
-    ASSERT_TRUE(writeTestFile(path("3"), whole.data(), whole.size()));
-    printedBy([&] { EXPECT_TRUE(device->loadSlotAndDeserialize(2)); });
-    EXPECT_FALSE(device->isSlotUnreadable(2));
+        freshDevice();
+        printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
+        theGame.setDirtyFlag();
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const std::string out = printedBy([] { theAutosaver.beginAutosave(true); });
+            EXPECT_NE(out.find("not saved: '" + path("3") + "' was refused as damaged"), std::string::npos) << out;
+            EXPECT_TRUE(theAutosaver.isAutosaveFailed());
+            EXPECT_TRUE(theGame.isDirty());
+            EXPECT_EQ(fileBytes(path("3")), damaged);
+        }
+        printedBy([&] { device->allowSlotOverwrite(2); });
+        printedBy([] { theAutosaver.beginAutosave(true); });
+        EXPECT_FALSE(theAutosaver.isAutosaveFailed());
+        EXPECT_EQ(fileBytes(path("3")).size(), whole.size());
+        EXPECT_NE(fileBytes(path("3")), damaged);
+
+        // Refused, then whole again: the mark goes with the good load.
+        ASSERT_TRUE(writeTestFile(path("3"), damaged.data(), damaged.size()));
+        printedBy([&] { EXPECT_FALSE(device->loadSlotAndDeserialize(2)); });
+        EXPECT_TRUE(device->isSlotUnreadable(2));
+        ASSERT_TRUE(writeTestFile(path("3"), whole.data(), whole.size()));
+        printedBy([&] { EXPECT_TRUE(device->loadSlotAndDeserialize(2)); });
+        EXPECT_FALSE(device->isSlotUnreadable(2));
+    }
     printedBy([] { EXPECT_EQ(theAutosaver.saveGame(2, true), emc::STATUS_NORMAL); });
 }

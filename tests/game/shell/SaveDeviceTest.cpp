@@ -420,10 +420,12 @@ TEST_F(SaveDevice, ASlotThatFailsToReadIsNeverSavedOverUnasked)
 }
 
 // Lengths are 64-bit: a slot file of gigabytes is present (not a negative
-// length, which would read as absent) and is refused with its size.
+// length, which would read as absent) and is refused with its size. What it
+// holds (a whole save and more) is kept as a damaged save is, until the
+// player says it may be saved over.
 TEST_F(SaveDevice, OversizedSlotFilesAreRefusedWithTheirSize)
 {
-    for (const long long size : {819204LL, 3LL << 30, 5LL << 30})
+    for (const long long size : {819201LL, 819204LL, 3LL << 30, 5LL << 30})
     {
         SCOPED_TRACE(size);
         {
@@ -441,6 +443,15 @@ TEST_F(SaveDevice, OversizedSlotFilesAreRefusedWithTheirSize)
                   std::string::npos)
             << out;
         EXPECT_EQ(std::filesystem::file_size(path("3")), (uintmax_t)size);
+
+        EXPECT_TRUE(device->isSlotUnreadable(2));
+        makeImage(0x44);
+        out = printedBy([&] { EXPECT_FALSE(device->saveFile("2.ZirorIrudu", u"", theSaveGame)); });
+        EXPECT_NE(out.find("not saved: '" + path("3") + "' was refused as damaged"), std::string::npos) << out;
+        EXPECT_EQ(std::filesystem::file_size(path("3")), (uintmax_t)size);
+        printedBy([&] { device->allowSlotOverwrite(2); });
+        printedBy([&] { EXPECT_TRUE(device->saveFile("2.ZirorIrudu", u"", theSaveGame)); });
+        EXPECT_EQ(std::filesystem::file_size(path("3")), uintmax_t(eSaveGame::TOTAL_SAVE_SIZE));
     }
 }
 
