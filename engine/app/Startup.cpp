@@ -67,6 +67,9 @@ struct StartupLocalState
     bool padScript = false;
     // The window was lost with its display: the run ends with status 1.
     bool windowLost = false;
+    // A file the options asked for (-wav=, -textbounds=) was not written
+    // whole: so does the run.
+    bool outputFailed = false;
     char dot[2] = ".";
     char* dotArgv[2] = {dot, nullptr};
     char fluffy[8] = "-fluffy";
@@ -440,7 +443,15 @@ bool engineRunEnding()
 void engineExit(eApplication* app)
 {
     delete app;
-    audioCloseOptionSink();
+    // An output the command line asked for that could not be written whole
+    // fails the run, as a lost shot does.
+    if (!audioCloseOptionSink())
+    {
+        cerrorf("%s", audioLastError());
+        g_startupLocal.outputFailed = true;
+    }
+    if (!textBoundsFinish())
+        g_startupLocal.outputFailed = true;
     g_startupLocal.drawContext = nullptr;
     informationf("theEnd");
     std::fflush(stdout);
@@ -526,5 +537,5 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     engineExit(app);
     // Every shot asked for is on disk, or the run fails (the files named).
     const bool shotsFailed = vidFinishShots();
-    return shotsFailed || g_startupLocal.windowLost ? 1 : 0;
+    return shotsFailed || g_startupLocal.outputFailed || g_startupLocal.windowLost ? 1 : 0;
 }

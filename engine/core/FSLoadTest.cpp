@@ -17,9 +17,8 @@
 #include "engine/core/GroupStreamWriter.h"
 #include "engine/core/Log.h"
 #include "platform/disc/disc.h"
+#include "platform/os/osFile.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -88,11 +87,11 @@ std::string hostPath(const char* path)
 
 bool readDiscFile(const char* path, std::vector<unsigned char>& data)
 {
-    std::ifstream in(hostPath(path), std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!osReadHostFile(hostPath(path).c_str(), text))
         return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    data.assign(text.begin(), text.end());
+    return true;
 }
 
 // The records a group stream keeps, in order (see the top of the file).

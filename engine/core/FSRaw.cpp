@@ -155,6 +155,10 @@ int eFSRaw::openFile(const char* path, bool)
     if (h < 0)
     {
         const int cause = errno;
+        // What is there but is no file of the disc (a link out of it, a
+        // pipe, a folder) is named for what it is.
+        if (cause != ENOENT && cause != ENOTDIR)
+            errorf("'%s': %s", norm.c_str(), discDescribeRefusal(onDisc(norm).c_str(), cause).c_str());
         cerrorf("%s\n", discDescribeMissing(onDisc(norm).c_str()).c_str());
         setFatalCause(cause);
         errorf("'%s': File not found.", norm.c_str());

@@ -1,6 +1,7 @@
 #include "engine/core/GroupStreamWriter.h"
 
 #include "platform/os/ByteOrder.h"
+#include "platform/os/osFile.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ eByteBuffer eZstrCompress(const void* data, size_t size, int level, size_t trail
 
 bool eWriteHostFile(const std::string& path, const eByteBuffer& bytes)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = osOpenPlainStream(path.c_str(), "wb");
     if (!f)
         return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

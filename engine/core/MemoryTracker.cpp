@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/String2.h"
 #include "engine/core/String.h"
+#include "platform/os/osFile.h"
 #include "platform/save/save.h"
 #include "platform/video/video.h"
 
@@ -92,7 +93,7 @@ FILE* openStatisticsFile(const char* folder, const char* name)
     close(dir);
     if (sub < 0)
         return nullptr;
-    int fd = openat(sub, "memory_stats.txt", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = osOpenPlainFile("memory_stats.txt", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666, sub);
     close(sub);
     if (fd < 0)
         return nullptr;

@@ -11,7 +11,9 @@
 #include "engine/render/Bitmap.h"
 #include "engine/scene/Scene.h"
 #include "platform/os/ByteOrder.h"
+#include "platform/os/osFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -444,10 +446,10 @@ bool tgaSave(const char* name, eBitmap* bitmap)
         warningf("tgaSave: %s: format %i cannot be written.\n", name, bitmap ? int(bitmap->format) : -1);
         return false;
     }
-    FILE* f = std::fopen(name, "wb");
+    FILE* f = osOpenPlainStream(name, "wb");
     if (!f)
     {
-        warningf("cannot open %s for writing\n", name);
+        warningf("cannot open %s for writing (%s)\n", name, osPlainFileError(errno));
         return false;
     }
     bool ok = true;

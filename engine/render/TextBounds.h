@@ -6,8 +6,11 @@
 #pragma once
 
 // Opens the log at `path` as given (its letters' case kept), closing an
-// earlier one; a file that cannot be written is reported and logs nothing.
+// earlier one; a path that cannot be written (or is no plain file) is fatal.
 void textBoundsOpen(const char* path);
+// Closes the log at the end of the run; false, said on the log, when some
+// of its lines could not be written (the run then fails).
+bool textBoundsFinish();
 
 // True while the log is open.
 bool textBoundsOn();

@@ -21,6 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/TexelIndex.h"
+#include "platform/os/osFile.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GeoSet.h"
 #include "platform/disc/disc.h"
@@ -35,11 +36,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <type_traits>
 #include <strings.h>
 
@@ -1511,10 +1512,14 @@ void eGrassScatter::writeRecord(unsigned long long key) const
     const eString path = recordPath(key);
     const std::string host = std::string(discGetRoot()) + "/" + eFSRaw::discPath(path.c_str()).c_str();
     eFS::makePath(eString(host.substr(0, host.rfind('/')).c_str()));
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
-    out.close();
-    if (record.empty() || !out)
+    // Written only as a plain file of the disc: a link there is not
+    // followed out of it.
+    const int fd = osOpenPlainFile(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!out)
+        errorf("%s: cannot write the plants' record (%s).", host.c_str(), osPlainFileError(errno));
+    const bool written = !record.empty() && std::fwrite(record.data(), 1, record.size(), out) == record.size();
+    if (std::fclose(out) != 0 || !written)
         errorf("%s: cannot write the plants' record.", host.c_str());
     dprintf("record '%s' written\n", path.c_str());
 }

@@ -77,7 +77,8 @@ struct AudioState
     int frameLeft = 0; // samples left of the current audio frame
     // The tails of voices that stopped while they sounded, decaying to 0.
     float tailL = 0.0f, tailR = 0.0f;
-    std::unique_ptr<eAudioSink> optionSink;
+    std::unique_ptr<eWavSink> optionSink;
+    std::string wavPath; // the option that made it, for messages
     std::string error;
     // The real-time mixer thread (with -realtime) and its stop request.
     std::thread mixer;
@@ -690,21 +691,26 @@ bool audioParseOption(const char* arg)
         s.optionSink->close();
     }
     s.optionSink = std::move(sink);
+    s.wavPath = arg;
     audioSetSink(s.optionSink.get());
     return true;
 }
 
 const char* audioLastError() { return S().error.c_str(); }
 
-void audioCloseOptionSink()
+bool audioCloseOptionSink()
 {
     AudioState& s = S();
     audioSetRealtime(false);
     std::lock_guard<std::recursive_mutex> g(s.lock);
     if (!s.optionSink)
-        return;
+        return true;
     if (audioSink() == s.optionSink.get())
         audioSetSink(nullptr);
     s.optionSink->close();
+    const bool whole = !s.optionSink->lastError()[0];
+    if (!whole)
+        s.error = s.wavPath + ": cannot be written whole (" + s.optionSink->lastError() + ").";
     s.optionSink.reset();
+    return whole;
 }

@@ -185,5 +185,6 @@ bool audioRealtime();
 // True when arg is one of them; audioLastError() tells of a failure.
 bool audioParseOption(const char* arg);
 const char* audioLastError();
-// Closes the sink the options opened (a WAV file gets its final sizes).
-void audioCloseOptionSink();
+// Closes the sink the options opened (a WAV file gets its final sizes);
+// false when the file could not be written whole (audioLastError says why).
+bool audioCloseOptionSink();

@@ -1,5 +1,6 @@
 #include "platform/audio/wavSink.h"
 #include "platform/os/ByteOrder.h"
+#include "platform/os/osFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,10 +17,11 @@ bool eWavSink::open(const char* path)
 {
     close();
     frames = 0;
-    file = std::fopen(path, "wb");
+    error.clear();
+    file = osOpenPlainStream(path, "wb");
     if (!file)
     {
-        error = std::strerror(errno);
+        error = osPlainFileError(errno);
         return false;
     }
     unsigned char h[44] = {};
@@ -55,20 +57,36 @@ void eWavSink::push(const int16_t* data, int frameCount)
     // Little-endian samples, whatever the host.
     unsigned char buf[4096];
     size_t used = 0;
+    bool written = true;
     for (int i = 0; i < frameCount * AUDIO_CHANNELS; ++i)
     {
         putLE16(buf + used, uint16_t(data[i]));
         used += 2;
         if (used == sizeof buf)
         {
-            std::fwrite(buf, 1, used, file);
+            written = written && std::fwrite(buf, 1, used, file) == used;
             used = 0;
         }
     }
     if (used)
-        std::fwrite(buf, 1, used, file);
+        written = written && std::fwrite(buf, 1, used, file) == used;
+    if (!written)
+    {
+        fail();
+        return;
+    }
     frames += uint64_t(frameCount);
     writeSizes();
+}
+
+void eWavSink::fail()
+{
+    // The first failure is the one to tell; the file is left as its last
+    // whole block made it (its sizes say so).
+    if (error.empty())
+        error = std::strerror(errno ? errno : EIO);
+    std::fclose(file);
+    file = nullptr;
 }
 
 void eWavSink::writeSizes()
@@ -76,14 +94,14 @@ void eWavSink::writeSizes()
     const uint32_t dataBytes = uint32_t(frames * AUDIO_CHANNELS * 2);
     unsigned char b[4];
     const long end = std::ftell(file);
+    bool written = end >= 0;
     putLE32(b, 36 + dataBytes);
-    std::fseek(file, 4, SEEK_SET);
-    std::fwrite(b, 1, 4, file);
+    written = written && std::fseek(file, 4, SEEK_SET) == 0 && std::fwrite(b, 1, 4, file) == 4;
     putLE32(b, dataBytes);
-    std::fseek(file, 40, SEEK_SET);
-    std::fwrite(b, 1, 4, file);
-    std::fseek(file, end, SEEK_SET);
-    std::fflush(file);
+    written = written && std::fseek(file, 40, SEEK_SET) == 0 && std::fwrite(b, 1, 4, file) == 4;
+    written = written && std::fseek(file, end, SEEK_SET) == 0 && std::fflush(file) == 0;
+    if (!written)
+        fail();
 }
 
 void eWavSink::close()
@@ -91,6 +109,7 @@ void eWavSink::close()
     if (!file)
         return;
     writeSizes();
-    std::fclose(file);
+    if (file && std::fclose(file) != 0 && error.empty())
+        error = std::strerror(errno);
     file = nullptr;
 }

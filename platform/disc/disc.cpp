@@ -2,6 +2,7 @@
 #include "platform/os/osThreadStart.h"
 
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -226,7 +227,9 @@ bool insideRoot(const Drive& d, int fd)
            r[d.rootReal.size()] == '/';
 }
 
-// Opens path below the folder, following no link out of it.
+// Opens a plain file below the folder, following no link out of it, and
+// waiting on nothing (see osFile.h); -1 with errno: EXDEV for a link that
+// leaves the folder, EISDIR or EINVAL for what is no plain file.
 int openBeneath(Drive& d, const char* path)
 {
     int base = rootFd(d);
@@ -236,38 +239,53 @@ int openBeneath(Drive& d, const char* path)
     {
         open_how how;
         std::memset(&how, 0, sizeof how);
-        how.flags = O_RDONLY | O_CLOEXEC;
+        how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         long fd = ::syscall(SYS_openat2, base, path, &how, sizeof how);
         if (fd >= 0)
+        {
+            if (const int err = osKeepPlainFile(int(fd), false))
+            {
+                ::close(int(fd));
+                errno = err;
+                return -1;
+            }
             return int(fd);
+        }
         if (errno != ENOSYS && errno != EPERM)
             return -1;
     }
     // Without the kernel's help: open, then check where the file really is.
-    int fd = ::openat(base, path, O_RDONLY | O_CLOEXEC);
+    int fd = osOpenPlainFile(path, O_RDONLY, 0, base);
     if (fd < 0)
         return -1;
     if (!insideRoot(d, fd))
     {
         ::close(fd);
+        errno = EXDEV;
         return -1;
     }
     return fd;
 }
 
-// Opens a plain file of the folder; -1 otherwise. Size in size.
+// Opens a plain file of the folder; -1 otherwise, with errno. Size in size.
 int openPlainFile(Drive& d, const char* path, int64_t& size)
 {
+    // A name spelt out of the folder names nothing on the disc.
     if (!spellsConfinedPath(path))
+    {
+        errno = ENOENT;
         return -1;
+    }
     int fd = openBeneath(d, path);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0)
     {
+        const int err = errno;
         ::close(fd);
+        errno = err;
         return -1;
     }
     size = int64_t(st.st_size);
@@ -343,6 +361,21 @@ std::string discDescribeMissing(const char* path)
                    " folder; expected " + expected + ".";
     }
     return "Not on the disc: expected " + expected + " (disc folder " + root + ").";
+}
+
+std::string discDescribeRefusal(const char* path, int err)
+{
+    if (err == 0 || err == ENOENT || err == ENOTDIR)
+        return discDescribeMissing(path);
+    std::string root = discGetRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const std::string file = root + "/" + (path ? path : "");
+    if (err == EXDEV)
+        return file + " is a link that leaves the disc folder " + root + ", which is not followed.";
+    if (err == ELOOP)
+        return file + " is a link that loops, which is not followed.";
+    return file + " cannot be read from the disc: " + osPlainFileError(err) + ".";
 }
 
 bool discParseOption(const char* arg)

@@ -43,12 +43,18 @@ const char* discGetRoot();
 // folder searched and the file expected in it, or that the folder is missing,
 // empty, or holds its files without the media/ folder they belong in.
 std::string discDescribeMissing(const char* path);
+// One line that tells a person why path did not open, from the errno
+// discOpen left: what discDescribeMissing says for a file that is not there,
+// else that it leaves the disc folder (EXDEV: a link out of it),
+// or is no plain file (a folder, a pipe, a device), or why it cannot be read.
+std::string discDescribeRefusal(const char* path, int err);
 // Handles the start-up option "-disc=DIR"; true when arg was that option.
 bool discParseOption(const char* arg);
 
 // Opens a file of the disc for reading: a handle of 0 or more; -1 when the
-// file is absent, not a plain file, or outside the disc folder; -2 when
-// DISC_MAX_FILES files are open already.
+// file is absent, not a plain file (nothing else is ever waited on), or
+// outside the disc folder, with errno telling which (ENOENT, also for a name
+// spelt out of the folder; EISDIR or EINVAL; EXDEV for a link out of it); -2 when DISC_MAX_FILES files are open already.
 enum
 {
     DISC_MAX_FILES = 64,

@@ -75,7 +75,7 @@ const optInfo kOptions[] = {
     {"-scsound=", "MODE", "mono|stereo|surround", "stereo", "the console's sound mode", "sysconf", OPT_HOST,
      "-scsound=mono"},
     {"-wav=", "FILE", nullptr, "off", "write what plays to FILE (WAV, 16-bit stereo, 32 kHz)", "audio", OPT_HOST,
-     "-wav=/dev/null"},
+     "-wav=out.wav"},
     {"-pads=", "FILE", nullptr, "none",
      "remotes and Nunchuks from an input script (frame-stamped events, see platform/pad/pad.h)", "pad", OPT_HOST,
      ""},

@@ -228,39 +228,6 @@ void osLogRefusal(const char* text)
     }
 }
 
-bool osReadHostFile(const char* path, std::string& out)
-{
-    out.clear();
-    // Opened without waiting, so that a pipe is seen for what it is.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? (S_ISDIR(st.st_mode) ? EISDIR : EINVAL) : 0;
-    if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        err = errno;
-    char buf[65536];
-    while (!err)
-    {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            err = errno;
-        if (n <= 0)
-            break;
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    if (err)
-    {
-        out.clear();
-        errno = err;
-        return false;
-    }
-    return true;
-}
-
 const char* osOptionValue(const char* arg, const char* name)
 {
     if (!arg || !name)

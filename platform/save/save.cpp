@@ -1,4 +1,5 @@
 #include "platform/save/save.h"
+#include "platform/os/osFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,21 +102,9 @@ int failWith(int err)
 // read); -1 with errno (ELOOP for a link, EINVAL for the rest) else.
 int openPlainForRead(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    if (err)
-    {
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
+    const int fd = osOpenPlainFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0 && errno == EISDIR)
+        errno = EINVAL;
     return fd;
 }
 
@@ -606,9 +595,6 @@ FILE* saveOpenForReading(const char* name, long long maxLength)
         err = errno;
     else if (!err && (long long)st.st_size > maxLength)
         err = EFBIG;
-    // Reads block again: the file is plain.
-    if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        err = errno;
     return streamOf(fd, err, "rb");
 }
 
@@ -623,15 +609,8 @@ FILE* saveOpenForWriting(const char* name)
     struct stat there;
     if (!err && ::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
         err = S_ISLNK(there.st_mode) ? ELOOP : EINVAL;
-    if (!err && (fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) < 0)
-        err = errno;
-    struct stat st;
-    if (!err && ::fstat(fd, &st) != 0)
-        err = errno;
-    else if (!err && !S_ISREG(st.st_mode))
-        err = EINVAL;
-    if (!err && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0))
-        err = errno;
+    if (!err && (fd = osOpenPlainFile(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600)) < 0)
+        err = errno == EISDIR ? EINVAL : errno;
     return streamOf(fd, err, "wb");
 }
 

@@ -6,10 +6,12 @@
 #include "platform/video/videoWindow.h"
 
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 
 #include "platform/gfx/gfxStats.h"
 #include "platform/gfx/gfxThreads.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,18 +25,31 @@ vidState vidG;
 namespace {
 vidState& v = vidG;
 
-// One line of the pixel work of the frame the last display copy ended.
+// One line of the pixel work of the frame the last display copy ended. The
+// file is opened at the first line (emptied, unless a reset game goes on
+// counting its frames) and each line reaches it at once; the first failure
+// ends the file, and the run's end tells it.
 void writeStats(uint32_t frame)
 {
-    FILE* f = fopen(v.statsPath.c_str(), frame == 0 ? "w" : "a");
-    if (!f)
+    if (v.statsError)
         return;
+    if (!v.statsFile && !(v.statsFile = osOpenPlainStream(v.statsPath.c_str(), frame == 0 ? "w" : "a")))
+    {
+        v.statsError = errno;
+        return;
+    }
     gfxStats st;
     gfxGetFrameStats(&st);
-    fprintf(f, "frame %u primitives %llu vertices %llu rasterised %llu shaded %llu written %llu\n", frame,
-            (unsigned long long)st.primitives, (unsigned long long)st.vertices, (unsigned long long)st.rasterised,
-            (unsigned long long)st.shaded, (unsigned long long)st.written);
-    fclose(f);
+    if (fprintf(v.statsFile, "frame %u primitives %llu vertices %llu rasterised %llu shaded %llu written %llu\n",
+                frame, (unsigned long long)st.primitives, (unsigned long long)st.vertices,
+                (unsigned long long)st.rasterised, (unsigned long long)st.shaded,
+                (unsigned long long)st.written) < 0 ||
+        fflush(v.statsFile) != 0)
+    {
+        v.statsError = errno ? errno : EIO;
+        fclose(v.statsFile);
+        v.statsFile = nullptr;
+    }
 }
 
 bool parseUint(const char* s, uint32_t* out)
@@ -48,6 +63,23 @@ bool parseUint(const char* s, uint32_t* out)
 }
 
 } // namespace
+
+size_t vidFinishStats()
+{
+    if (v.statsFile && fclose(v.statsFile) != 0 && !v.statsError)
+        v.statsError = errno;
+    v.statsFile = nullptr;
+    if (!v.statsError)
+        return 0;
+    // Said once; the run fails however often it is asked.
+    if (!v.statsTold)
+    {
+        const std::string msg = "ERROR: cannot write " + v.statsPath + ": " + osPlainFileError(v.statsError) + "\n";
+        osLogRefusal(msg.c_str());
+    }
+    v.statsTold = true;
+    return 1;
+}
 
 const vidRenderMode* vidModeOrDefault()
 {
@@ -108,6 +140,8 @@ bool vidParseOption(const char* arg)
     if ((val = value("-gfxstats=")))
     {
         v.statsPath = val;
+        v.statsError = 0;
+        v.statsTold = false;
         return true;
     }
     if ((val = value("-gfxthreads=")))

@@ -9,6 +9,7 @@
 #include "platform/video/video.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct vidState
     bool retraceTime = false;
     bool wide = false;
     std::string statsPath; // -gfxstats: one line of pixel work per shown frame
+    FILE* statsFile = nullptr; // open from the first line to vidFinishShots
+    int statsError = 0;        // the first open or write that failed: the run fails
+    bool statsTold = false;    // ... and it was said
     bool loadShots = false; // -loadshots: side frames are written as load_NNNNNN.png
 
     // state
@@ -54,6 +58,9 @@ extern vidState vidG;
 
 // The configured mode, or the default one before any is.
 const vidRenderMode* vidModeOrDefault();
+// Closes the -gfxstats file; the number of files that could not be written
+// whole (0 or 1), each said on the log as a shot's failure is.
+size_t vidFinishStats();
 
 // PNG sink: whether the frame is one the shot options select, and its shot
 // queued for the writer thread (the shown buffer is copied now).

@@ -3,6 +3,7 @@
 #include "platform/video/videoInternal.h"
 
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 
 #include <png.h>
 
@@ -243,10 +244,10 @@ int vidPrepareShotFolder(std::string* why)
         return -1;
     }
     const std::string probe = dir + "/.shots-probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = osOpenPlainFile(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
     {
-        *why = "cannot write in " + dir + ": " + std::strerror(errno);
+        *why = "cannot write in " + dir + ": " + osPlainFileError(errno);
         return -1;
     }
     ::close(fd);
@@ -272,7 +273,7 @@ int vidPrepareShotFolder(std::string* why)
 
 size_t vidFinishShots()
 {
-    return g_shots.writer.finish();
+    return g_shots.writer.finish() + vidFinishStats();
 }
 
 namespace
@@ -385,7 +386,7 @@ void pngGather(png_structp png, png_bytep data, size_t size)
 // Writes bytes to a new file at path; false (errno set) when it cannot.
 bool writeFile(const char* path, const uint8_t* bytes, size_t size)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = osOpenPlainFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return false;
     while (size > 0)

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <iterator>
 #include <thread>
+#include <string>
 #include <vector>
+
 
 namespace
 {
@@ -334,4 +336,24 @@ TEST_F(Audio, TheWavSinkWritesAWholeFileWithItsSizes)
     EXPECT_TRUE(audioParseOption("-wav="));
     EXPECT_STRNE(audioLastError(), "");
     EXPECT_FALSE(audioParseOption("-wave"));
+
+    // The disk stops taking the file halfway: it keeps its last whole block
+    // with sizes that say so, and closing it tells the run it is not whole.
+    const std::string cut = dir + "/cut.wav";
+    ASSERT_TRUE(audioParseOption(("-wav=" + cut).c_str()));
+    EXPECT_STREQ(audioLastError(), "");
+    {
+        FileSizeLimit full(20000);
+        for (int block = 0; block < 10; ++block)
+            audioRender(1000);
+    }
+    EXPECT_FALSE(audioCloseOptionSink());
+    EXPECT_EQ(std::string(audioLastError()), "-wav=" + cut + ": cannot be written whole (File too large).");
+    std::ifstream c(cut, std::ios::binary);
+    const std::vector<unsigned char> kept((std::istreambuf_iterator<char>(c)), std::istreambuf_iterator<char>());
+    ASSERT_GE(kept.size(), 44u);
+    const uint32_t data = uint32_t(kept[40] | kept[41] << 8 | kept[42] << 16 | kept[43] << 24);
+    EXPECT_GT(data, 0u);
+    EXPECT_LE(44u + data, kept.size());
+    EXPECT_TRUE(audioCloseOptionSink()); // nothing left to close
 }

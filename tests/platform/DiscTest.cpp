@@ -2,8 +2,10 @@
 #include "support/DiscRoot.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ protected:
         fs::create_symlink(fs::path(outside) / "secret.txt", fs::path(root) / "media/out.txt");
         fs::create_symlink(fs::path(outside), fs::path(root) / "media/outdir");
         fs::create_symlink("a.txt", fs::path(root) / "media/alias.txt");
+        ASSERT_EQ(::mkfifo((root + "/media/pipe").c_str(), 0600), 0);
         discSetRoot(root.c_str());
         discUseKernelConfinement(GetParam());
         discClearInjections();
@@ -55,21 +58,37 @@ TEST_P(HostDisc, OpensOnlyPlainFilesInsideTheFolder)
 {
     std::string up = "../" + fs::path(outside).filename().string() + "/secret.txt";
     std::string absolute = outside + "/secret.txt";
-    const char* refused[] = {
-        "media/out.txt",        // a link that leaves the folder
-        "media/outdir/secret.txt",
-        "media/../../x",        // ".." in the spelling
-        up.c_str(),
-        absolute.c_str(),
-        "media/dir",            // not a plain file
-        "media/missing.txt",
-        "",
-    };
-    for (const char* p : refused)
+    // Each refusal says why: a name spelt out of the folder names nothing on
+    // it; a link out of it is not followed; what is no plain file (a pipe
+    // nobody writes to among them) is never waited on.
+    struct Case
     {
-        EXPECT_EQ(discOpen(p), DISC_OPEN_NOT_FOUND) << p;
-        EXPECT_FALSE(discExists(p)) << p;
+        const char* path;
+        int err;
+    };
+    const Case refused[] = {
+        {"media/out.txt", EXDEV}, // a link that leaves the folder
+        {"media/outdir/secret.txt", EXDEV},
+        {"media/../../x", ENOENT}, // ".." in the spelling
+        {up.c_str(), ENOENT},
+        {absolute.c_str(), ENOENT},
+        {"media/dir", EISDIR}, // not a plain file
+        {"media/pipe", EINVAL},
+        {"media/missing.txt", ENOENT},
+        {"", ENOENT},
+    };
+    for (const Case& c : refused)
+    {
+        errno = 0;
+        EXPECT_EQ(discOpen(c.path), DISC_OPEN_NOT_FOUND) << c.path;
+        EXPECT_EQ(errno, c.err) << c.path;
+        EXPECT_FALSE(discExists(c.path)) << c.path;
     }
+    const std::string disc = root;
+    EXPECT_EQ(discDescribeRefusal("media/out.txt", EXDEV),
+              disc + "/media/out.txt is a link that leaves the disc folder " + disc + ", which is not followed.");
+    EXPECT_EQ(discDescribeRefusal("media/pipe", EINVAL),
+              disc + "/media/pipe cannot be read from the disc: not a plain file (a pipe, a device or a socket).");
     int h = discOpen("media/alias.txt"); // a link that stays inside is fine
     ASSERT_GE(h, 0);
     EXPECT_EQ(discSize(h), 6);

@@ -1,9 +1,17 @@
 #include "platform/os/os.h"
+#include "platform/os/osFile.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
 #include <csignal>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(OsHeaps, BudgetsAndAccounting)
 {
@@ -129,4 +137,63 @@ TEST(OsSignals, PowerInterruptResetAndASecondSignal)
     for (const Case& c : cases)
         EXPECT_EXIT(signalChild(c.interruptIsReset, c.first, c.second), testing::ExitedWithCode(c.status), "")
             << c.name;
+}
+
+// The one opener of files named from outside: only a plain file is read or
+// written; what is not (a pipe with nobody at its other end, a device, a
+// folder) is refused at once with why, never waited on or emptied.
+TEST(OsPlainFile, OnlyAPlainFileIsOpenedAndNothingElseIsWaitedOn)
+{
+    const std::string dir = makeTempDir("plainfile");
+    const std::string file = dir + "/file.txt", pipe = dir + "/pipe", readPipe = dir + "/readpipe";
+    ASSERT_TRUE(writeTestFile(file, std::string("twelve bytes")));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(readPipe.c_str(), 0600), 0);
+    // A pipe someone reads: its write end opens at once, and is still refused.
+    const int reader = ::open(readPipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case
+    {
+        std::string path;
+        int flags;
+        int err;
+    };
+    const Case cases[] = {
+        {pipe, O_RDONLY, EINVAL},
+        {pipe, O_WRONLY | O_CREAT | O_TRUNC, EINVAL},
+        {readPipe, O_WRONLY | O_CREAT | O_TRUNC, EINVAL},
+        {"/dev/full", O_WRONLY | O_CREAT | O_TRUNC, EINVAL},
+        {"/dev/zero", O_RDONLY, EINVAL},
+        {dir, O_RDONLY, EISDIR},
+        {dir, O_WRONLY | O_CREAT | O_TRUNC, EISDIR},
+        {dir + "/missing", O_RDONLY, ENOENT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.flags));
+        errno = 0;
+        EXPECT_EQ(osOpenPlainFile(c.path.c_str(), c.flags), -1);
+        EXPECT_EQ(errno, c.err);
+    }
+    ::close(reader);
+    EXPECT_STREQ(osPlainFileError(EINVAL), "not a plain file (a pipe, a device or a socket)");
+
+    // A plain file reads, and is emptied for writing only once it proves one;
+    // the descriptor blocks as any file's does.
+    std::string text;
+    ASSERT_TRUE(osReadHostFile(file.c_str(), text));
+    EXPECT_EQ(text, "twelve bytes");
+    EXPECT_FALSE(osReadHostFile(pipe.c_str(), text));
+    EXPECT_EQ(errno, EINVAL);
+    const int fd = osOpenPlainFile(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_END), 0);
+    ::close(fd);
+    FILE* f = osOpenPlainStream((dir + "/new.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(std::fputs("made", f), 0);
+    EXPECT_EQ(std::fclose(f), 0);
+    ASSERT_TRUE(osReadHostFile((dir + "/new.txt").c_str(), text));
+    EXPECT_EQ(text, "made");
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
 
 namespace {
 
@@ -285,11 +287,18 @@ TEST(Video, ShotsAtEveryCompressionLevelKeepThePixels)
 
     for (const char* bad : {"-shotlevel=10", "-shotlevel=-1", "-shotlevel=", "-shotlevel=fast"})
         EXPECT_FALSE(vidParseOption(bad)) << bad;
+    // A shot is written only as a plain file (a device is refused before a
+    // byte goes out), and a write the disk refuses halfway is reported.
+    errno = 0;
+    EXPECT_FALSE(vidWritePng("/dev/full", xfb.data(), w, h, size_t(w) * 3, 1));
+    EXPECT_EQ(errno, EINVAL);
+    const std::string cut = makeTempDir("fullshots") + "/cut.png";
+    FileSizeLimit full(1000);
     for (int level : {0, 1})
     {
         errno = 0;
-        EXPECT_FALSE(vidWritePng("/dev/full", xfb.data(), w, h, size_t(w) * 3, level)) << level;
-        EXPECT_EQ(errno, ENOSPC) << level;
+        EXPECT_FALSE(vidWritePng(cut.c_str(), xfb.data(), w, h, size_t(w) * 3, level)) << level;
+        EXPECT_EQ(errno, EFBIG) << level;
     }
 }
 

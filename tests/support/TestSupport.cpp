@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 [[noreturn]] void throwingHandler(const char* message)
@@ -127,4 +130,24 @@ int intIn(eObject* valueOrMessage)
     eGetMessageInt(&carrier, out);
     carrier.value = nullptr;
     return out;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    rlimit r{};
+    ::getrlimit(RLIMIT_FSIZE, &r);
+    savedCur = r.rlim_cur;
+    savedMax = r.rlim_max;
+    savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    r.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit r{};
+    r.rlim_cur = savedCur;
+    r.rlim_max = savedMax;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, savedSignal);
 }

@@ -58,6 +58,21 @@ void makeFolders(const std::string& path);
 bool writeTestFile(const std::string& path, const void* bytes, size_t n);
 bool writeTestFile(const std::string& path, const std::string& text);
 
+// A disk that stops taking files past `bytes` while it lives, for this
+// process: a write beyond fails with EFBIG (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long savedCur = 0, savedMax = 0;
+    void (*savedSignal)(int) = nullptr;
+};
+
 // The message texts of a compiler's error report, each line's
 // "file(line,column):  " prefix taken off; lines without one are skipped.
 std::vector<std::string> reportMessages(const std::string& report);

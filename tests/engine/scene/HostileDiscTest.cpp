@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -175,5 +176,65 @@ TEST(HostileDisc, EveryRefusalNamesItsFile)
         EXPECT_NE(lines, "") << d.file << ": no refusal \"" << d.refusal << "\"\n" << runs[i].log.substr(0, 3000);
         EXPECT_NE(lines.find(lowerSlashes(d.file)), std::string::npos) << d.file << ": the refusal does not name it:\n" << lines;
         EXPECT_FALSE(has(runs[i].log, "Sanitizer")) << d.file << "\n" << runs[i].log.substr(0, 3000);
+    }
+}
+
+// A pipe where the disc has a file is never waited on (nobody writes to it:
+// the game would wait in its open for ever), and a link out of the disc is
+// not followed: each is refused with the file named for what it is.
+TEST(HostileDisc, APipeOrALinkOutOfTheDiscWhereAFileBelongs)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* file;
+        bool link; // a link to a copy of the file outside the disc, or a pipe
+        const char* says;
+    };
+    const Case cases[] = {
+        {"levels.ini", false, "'levels.ini': {disc}/levels.ini cannot be read from the disc: not a plain file (a pipe, "
+                              "a device or a socket)."},
+        {"levels/gallery/misc.ini", false, "'levels/gallery/misc.ini': {disc}/levels/gallery/misc.ini cannot be read "
+                                           "from the disc: not a plain file (a pipe, a device or a socket)."},
+        {"levels/gallery/misc.ini", true, "'levels/gallery/misc.ini': {disc}/levels/gallery/misc.ini is a link that "
+                                          "leaves the disc folder {root}, which is not followed."},
+    };
+    const size_t n = std::size(cases);
+    std::vector<GameRun> runs(n);
+    std::vector<std::string> discs(n);
+    std::vector<std::thread> group;
+    for (size_t i = 0; i < n; ++i)
+        group.emplace_back([&, i] {
+            const Case& c = cases[i];
+            runs[i] = runGameOnChangedDisc(("notplain" + std::to_string(i)).c_str(), [&](const std::string& media) {
+                discs[i] = media;
+                const std::string path = media + "/" + c.file;
+                if (c.link)
+                {
+                    const std::string outside = media + "/../../outside.ini";
+                    fs::copy_file(path, outside);
+                    fs::remove(path);
+                    fs::create_symlink(outside, path);
+                }
+                else
+                {
+                    fs::remove(path);
+                    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                }
+            });
+        });
+    for (std::thread& t : group)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(cases[i].file);
+        const std::string media = discs[i], root = media.substr(0, media.rfind('/'));
+        std::string says = cases[i].says;
+        says.replace(says.find("{disc}"), 6, media);
+        if (says.find("{root}") != std::string::npos)
+            says.replace(says.find("{root}"), 6, root);
+        EXPECT_EQ(runs[i].status, 1) << runs[i].log.substr(0, 4000);
+        EXPECT_TRUE(has(runs[i].log, ("Error: " + says).c_str())) << says << "\n" << runs[i].log.substr(0, 4000);
+        EXPECT_FALSE(has(runs[i].log, "cross-device")) << runs[i].log.substr(0, 4000);
     }
 }

@@ -126,6 +126,9 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
     socklen_t length = sizeof a;
     ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
     const std::string port = std::to_string(ntohs(a.sin_port));
+    // A pipe nobody reads, where a file is to be written.
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case
     {
         std::string args;
@@ -151,6 +154,14 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
          "Error: net: cannot serve on UDP port " + port +
              ": Address already in use (another program uses it; -netport=PORT serves on another)",
          false},
+        {"-textbounds='" + pipe + "'", 1,
+         "Error: -textbounds=" + pipe + ": cannot be written (not a plain file (a pipe, a device or a socket)).", false},
+        {"-textbounds=/dev/full", 1,
+         "Error: -textbounds=/dev/full: cannot be written (not a plain file (a pipe, a device or a socket)).", false},
+        {"-wav='" + pipe + "'", 1,
+         "Error: -wav=" + pipe + ": cannot be written (not a plain file (a pipe, a device or a socket)).", false},
+        {"-gfxstats='" + pipe + "'", 1,
+         "ERROR: cannot write " + pipe + ": not a plain file (a pipe, a device or a socket)", false},
         {"-record", 0, "WARNING: -record is ignored: a demo is recorded by a client of a network game (-net=HOST).",
          true},
         {"-dedicated", 0, "WARNING: -dedicated is ignored: it serves a network game without a player (-net).", true},
@@ -162,8 +173,10 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
         std::string args = c.args;
         if (c.args.find("-disc=") == std::string::npos)
             args = "-disc='" + disc() + "' " + args;
-        const std::string cmd = "'" + game() + "' -savedir='" + dir + "/saves' -frames=2 " + args + " levels/gallery > '" +
-                                out + "' 2> '" + err + "'";
+        // The bound ends a game that hangs (it once waited on the pipe for
+        // ever); the runs take seconds.
+        const std::string cmd = "timeout -s KILL 300 '" + game() + "' -savedir='" + dir + "/saves' -frames=2 " + args +
+                                " levels/gallery > '" + out + "' 2> '" + err + "'";
         const int raw = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), c.status);
