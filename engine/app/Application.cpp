@@ -147,6 +147,25 @@ void runAll(eArray<T*>& list, F call)
     for (int i = 0; i < list.length(); ++i)
         call(list[i]);
 }
+
+// "-net=" takes the forms the UDP driver joins: HOST, HOST:PORT or
+// [IPV6HOST]:PORT (an IPv6 address of several ':' alone is a host), an
+// empty host the loopback address, a port from 1 to 65535.
+bool isHostAndPort(const char* value)
+{
+    const char* port = nullptr;
+    if (value[0] == '[')
+    {
+        const char* close = std::strchr(value, ']');
+        if (!close || (close[1] && close[1] != ':'))
+            return false;
+        port = close[1] ? close + 2 : nullptr;
+    }
+    else if (const char* colon = std::strchr(value, ':'); colon && !std::strchr(colon + 1, ':'))
+        port = colon + 1;
+    long number = 0;
+    return !port || osOptionNumber(port, 1, 65535, &number);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -447,6 +466,12 @@ int eApplication::parseOption(const eString& option)
     }
     else if (option.startsWith("-net="))
     {
+        // A port the game could never join (0, "27351x", past 65535) is
+        // refused here, not waited on for the join's whole time.
+        if (!isHostAndPort(o + 5))
+            errorfAt("Application", __LINE__,
+                     "%s: bad value; accepted values: HOST, HOST:PORT or [IPV6HOST]:PORT, PORT a UDP port 1 to 65535.",
+                     o);
         theNetOptions.hostName = n > 5 ? eString(o + 5) : eString("127.0.0.1");
         theNetOptions.hostNameSet = true;
     }
@@ -456,11 +481,8 @@ int eApplication::parseOption(const eString& option)
     {
         // The whole value is the number: "27351x" or a number past 65535
         // is refused, never read as a port it does not name.
-        const char* value = o + 9;
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long port = value[0] >= '0' && value[0] <= '9' ? std::strtoul(value, &end, 10) : 0;
-        if (!end || *end || errno || port < 1 || port > 65535)
+        long port = 0;
+        if (!osOptionNumber(o + 9, 1, 65535, &port))
             errorfAt("Application", __LINE__, "%s: bad value; accepted values: a UDP port number, 1 to 65535.", o);
         g_netPort.port = int(port);
     }
@@ -562,8 +584,11 @@ int eApplication::init()
     std::srand(unsigned(timerStart() & 0xFFFFFFFFu));
     theLang.load();
     createObserver();
-    if (_NetHooks.start)
-        _NetHooks.start(true);
+    // A network game the command line asks this machine to serve, that
+    // cannot be served, ends the run: the driver has said why. (A client
+    // whose host does not answer is warned about and plays on alone.)
+    if (_NetHooks.start && !_NetHooks.start(true) && theNetOptions.hostNameSet && theNetOptions.hostName.length() == 0)
+        errorf("-net: this machine cannot serve the network game; the game ends.");
     if (eisKeyToggled('f'))
         togglePlotWindowSize(1);
     if (eisKeyToggled('F'))

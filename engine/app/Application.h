@@ -239,7 +239,9 @@ public:
     // game, local view on.
     struct NetHooks
     {
-        void (*start)(bool) = nullptr;
+        // Starts the match the options ask for; false when it could not
+        // start (no driver, no port to serve on, no answer from the host).
+        bool (*start)(bool) = nullptr;
         void (*stop)() = nullptr;
         void (*restart)() = nullptr;
         void (*requestRestart)() = nullptr;

@@ -170,9 +170,8 @@ bool engineHostOption(const char* arg)
     }
     if (const char* frames = osOptionValue(arg, "-frames="))
     {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(frames, &end, 10);
-        if (end == frames || *end || n > 0x7FFFFFFFul)
+        long n = 0;
+        if (!osOptionNumber(frames, 0, 0x7FFFFFFF, &n))
             errorf("%s: a number of frames expected (0 runs until the game is quit).", arg);
         g_startupLocal.frameLimit = uint32_t(n);
         return true;
@@ -490,8 +489,9 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
             g_startupLocal.resumeShown = shown;
         }
     }
-    // A fatal error from here on ends on the panic screen.
-    setPanicScreenHook(&drawPanicScreen);
+    // A refused option, disc or folder ends with its one line: the panic
+    // screen comes with start-up (engineStartup), once the game has a
+    // screen to show it on.
     // The host's own options come first: the video mode and the console
     // settings are needed before the options file can be read.
     vidUseRetraceTimeBase(true);

@@ -1023,7 +1023,7 @@ void installNetGameFlow()
     // The application's frame runs the match around its sub-steps.
     eApplication::_NetHooks.start = [](bool flag) {
         theNetMgr.applyOptions();
-        theNetMgr.start(flag);
+        return theNetMgr.start(flag);
     };
     eApplication::_NetHooks.stop = [] { theNetMgr.stop(); };
     eApplication::_NetHooks.restart = [] { theNetMgr.restart(); };

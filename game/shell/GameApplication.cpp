@@ -1,4 +1,5 @@
 #include "game/shell/GameApplication.h"
+#include "platform/os/os.h"
 
 #include "engine/app/GlobalSettings.h"
 #include "engine/app/InputManager.h"
@@ -190,15 +191,19 @@ int eGameApplication::parseOption(const eString& option)
         startName = o + 7;
     else if (option.startsWith("-np="))
     {
-        // The multi-player game has eight player slots.
-        int n = std::atoi(o + 4);
+        // The multi-player game has eight player slots. A number past them
+        // is warned about and held to them; what is no number ("3x", "")
+        // names no count at all and is refused.
+        long n = 0;
+        if (!osOptionNumber(o + 4, 0, 0x7FFFFFFF, &n))
+            errorf("%s: bad value; accepted values: a number of players, 1 to %i.", o, int(eMPGame::MAX_VIEWPORTS));
         if (n < 1 || n > eMPGame::MAX_VIEWPORTS)
         {
-            const int clamped = n < 1 ? 1 : int(eMPGame::MAX_VIEWPORTS);
-            warningf("WARNING: [%s]: player count out of range, %i used.\n", o, clamped);
+            const long clamped = n < 1 ? 1 : long(eMPGame::MAX_VIEWPORTS);
+            warningf("WARNING: [%s]: player count out of range, %li used.\n", o, clamped);
             n = clamped;
         }
-        theMPGame.requestedPlayers = n;
+        theMPGame.requestedPlayers = int(n);
     }
     else if (option.startsWith("-mpgame"))
         theGame.setMPMode(true);

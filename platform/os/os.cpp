@@ -240,6 +240,26 @@ const char* osOptionValue(const char* arg, const char* name)
     return arg[n] == 0 ? arg + n : nullptr;
 }
 
+bool osOptionNumber(const char* text, long lo, long hi, long* out)
+{
+    if (!text || *text < '0' || *text > '9')
+        return false;
+    long n = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+        const long digit = *p - '0';
+        if (n > hi / 10 || (n == hi / 10 && digit > hi % 10))
+            return false;
+        n = n * 10 + digit;
+    }
+    if (n < lo)
+        return false;
+    *out = n;
+    return true;
+}
+
 namespace
 {
 // Who is told of a fatal error before the program ends.

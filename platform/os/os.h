@@ -68,6 +68,11 @@ void osLogRefusal(const char* text);
 // it, with a bare name the empty text when arg is exactly that option; null
 // when arg is not the option.
 const char* osOptionValue(const char* arg, const char* name);
+// An option's number: the whole of text as a decimal number from lo to hi
+// (digits only: no sign, no spaces, nothing after them). False for anything
+// else ("3x", "", a number out of range), which the option's owner refuses
+// rather than take a part of it.
+bool osOptionNumber(const char* text, long lo, long hi, long* out);
 
 // Fatal errors of the host layer. The layer knows nothing of the engine: the
 // engine installs its own fatal report (the panic screen, or the throwing

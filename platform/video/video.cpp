@@ -54,9 +54,8 @@ void writeStats(uint32_t frame)
 
 bool parseUint(const char* s, uint32_t* out)
 {
-    char* end = nullptr;
-    unsigned long n = strtoul(s, &end, 10);
-    if (end == s || *end || n > 0x7FFFFFFF)
+    long n = 0;
+    if (!osOptionNumber(s, 0, 0x7FFFFFFF, &n))
         return false;
     *out = uint32_t(n);
     return true;

@@ -39,6 +39,42 @@ TEST(Log, PiecesAndStreamKeepTheirOrder)
     EXPECT_EQ(GetCapturedStdout(), std::string("a b\nc 42 d\0e\nf\n", 15));
 }
 
+// The log is UTF-8: the game's own 8-bit texts (its Polish messages, names
+// from its files) are in code page 1250 and are written as the letters they
+// are; UTF-8 passes as it is; a byte the code page lacks shows as U+FFFD.
+TEST(Log, CodePageTextReachesTheLogAsUtf8)
+{
+    struct Case
+    {
+        const char* given;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Materia\xb3 wody musi mie\xe6 2 kana\xb3y", "Materia\u0142 wody musi mie\u0107 2 kana\u0142y"},
+        {"PO\x8CREDNIEJ \xA3\xF3" "d\x9F", "PO\u015AREDNIEJ \u0141\u00F3" "d\u017A"},
+        {"already UTF-8: \xC5\x82\xC3\xB3 \xE2\x82\xAC", "already UTF-8: \u0142\u00F3 \u20AC"},
+        {"cut short \xC5", "cut short \u0139"},            // a lead byte at the end
+        {"overlong \xC0\xAF", "overlong \u0154\u017B"}, // not UTF-8: two letters
+        {"lacking \x81", "lacking \uFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        CaptureStdout();
+        warningf("%s", c.given);
+        logStream() << c.given << "\n";
+        EXPECT_EQ(GetCapturedStdout(), std::string(c.written) + "\n" + c.written + "\n");
+        ::testing::internal::CaptureStderr();
+        dprintf("%s", c.given);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written);
+    }
+    // A fatal report too; the handler (and the panic screen) take the
+    // message as it was made.
+    CaptureStdout();
+    EXPECT_FATAL(errorf("B\xb3\xb9" "d"), "B\xb3\xb9" "d");
+    EXPECT_EQ(GetCapturedStdout(), "\nError: B\u0142\u0105d\n");
+}
+
 TEST(Log, FatalReportWithAndWithoutErrno)
 {
     // The whole report on the output, and on the error stream apart from it:

@@ -241,7 +241,7 @@ TEST(ImageFiles, DdsKeptWhole)
     EXPECT_EQ(b->height, 100);
     EXPECT_EQ(b->format, eBitmap::DDS_FILE);
     EXPECT_EQ(b->fileBufferSize, int(file.size()));
-    EXPECT_NE(out.find("Niewla\x9c" "ciwe wymiary textury 100 x 100\n\nPlik: x.dds"), std::string::npos);
+    EXPECT_NE(out.find("Niewlaściwe wymiary textury 100 x 100\n\nPlik: x.dds"), std::string::npos);
     EXPECT_NE(out.find("Wczytano plik w formacie 'DXT5'.\n\nPlik: x.dds"), std::string::npos);
     EXPECT_EQ(b->getPixel(50, 50, false, false), (eColor4ub{255, 255, 255, 255}));
     Bytes shortFile(100, 0);

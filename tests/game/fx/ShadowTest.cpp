@@ -233,7 +233,7 @@ TEST_F(ShadowTest, ComplexMeshesWarnAgainstTheirLimit)
     CaptureStdout();
     eShadowCaster::checkLowRequirements(m);
     const std::string out = GetCapturedStdout();
-    EXPECT_THAT(out, HasSubstr("qwc = 1106, a maksymalnie mo\xbf\x65 by\xe6 1000."));
+    EXPECT_THAT(out, HasSubstr("qwc = 1106, a maksymalnie może być 1000."));
     EXPECT_THAT(out, HasSubstr("(teraz 4),"));
     EXPECT_THAT(out, HasSubstr("(teraz 550)."));
     EXPECT_THAT(out, HasSubstr("mesh: '"));

@@ -110,8 +110,10 @@ TEST(GameCommandLine, DiscErrorsNameTheFolderAndTheExpectedFile)
 }
 
 // Every refusal of what the command line gives names the option or the file
-// and the cause, on the error stream, once (the log has it too); switches
-// that mean nothing without a network game are warned about in the log.
+// and the cause, on the error stream, once (the log has it too), and ends the
+// run with status 1 there: no part of a bad value is taken, and nothing plays
+// on after the refusal. Switches that mean nothing without a network game,
+// and a player count past the slots, are warned about in the log.
 TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
 {
     const std::string dir = makeTempDir("hostrefusals");
@@ -135,6 +137,7 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
         int status;
         std::string says; // once on stderr, or once in the log when warned
         bool warning;
+        bool last = true; // a refusal is the log's last line: nothing plays on after it
     };
     const Case cases[] = {
         {"-netport=27351x", 1, "Error: -netport=27351x: bad value; accepted values: a UDP port number, 1 to 65535.",
@@ -150,10 +153,22 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
         {"-keymap='" + missing + "'", 0,
          "WARNING: " + missing + "(0): cannot be read (No such file or directory); the default keys stay", false},
         {"-disc='" + missing + "'", 1, "Error: The disc folder " + missing + " does not exist", false},
-        {"-net -netport=" + port, 0,
+        {"-net -netport=" + port, 1,
          "Error: net: cannot serve on UDP port " + port +
              ": Address already in use (another program uses it; -netport=PORT serves on another)",
+         false, false},
+        {"-np=3x", 1, "Error: -np=3x: bad value; accepted values: a number of players, 1 to 8.", false},
+        {"-np=", 1, "Error: -np=: bad value; accepted values: a number of players, 1 to 8.", false},
+        {"-np=12", 0, "WARNING: [-np=12]: player count out of range, 8 used.", true},
+        {"-net=127.0.0.1:0", 1,
+         "Error: -net=127.0.0.1:0: bad value; accepted values: HOST, HOST:PORT or [IPV6HOST]:PORT, PORT a UDP port 1 "
+         "to 65535.",
          false},
+        {"-net=[::1]:27351x", 1,
+         "Error: -net=[::1]:27351x: bad value; accepted values: HOST, HOST:PORT or [IPV6HOST]:PORT, PORT a UDP port 1 "
+         "to 65535.",
+         false},
+        {"-frames=abc", 1, "Error: -frames=abc: a number of frames expected (0 runs until the game is quit).", false},
         {"-textbounds='" + pipe + "'", 1,
          "Error: -textbounds=" + pipe + ": cannot be written (not a plain file (a pipe, a device or a socket)).", false},
         {"-textbounds=/dev/full", 1,
@@ -190,6 +205,14 @@ TEST(GameCommandLine, HostRefusalsSayWhatAndWhyOnTheErrorStreamOnce)
         {
             EXPECT_EQ(countOf(errText, c.says), 1) << errText.substr(0, 4000);
             EXPECT_EQ(countOf(logText, c.says), 1) << logText.substr(0, 4000);
+        }
+        if (c.status == 1 && c.last)
+        {
+            const size_t end = logText.find_last_not_of('\n');
+            const size_t begin = end == std::string::npos ? 0 : logText.rfind('\n', end);
+            const std::string lastLine = logText.substr(begin == std::string::npos ? 0 : begin + 1);
+            EXPECT_NE(lastLine.find(c.says), std::string::npos)
+                << logText.substr(logText.size() > 2000 ? logText.size() - 2000 : 0);
         }
     }
     ::close(held);

@@ -709,7 +709,10 @@ TEST_F(GameletTest, SwitchingToMultiPlayerHostsTheMatch)
     static std::vector<int> calls; // 2: an empty host name, 1: start as host, 0: stop
     const auto kept = eApplication::_NetHooks;
     const auto keptNames = eDod2Gamelet::_NetHooks;
-    eApplication::_NetHooks.start = [](bool host) { calls.push_back(host ? 1 : -1); };
+    eApplication::_NetHooks.start = [](bool host) {
+        calls.push_back(host ? 1 : -1);
+        return true;
+    };
     eApplication::_NetHooks.stop = [] { calls.push_back(0); };
     eDod2Gamelet::_NetHooks.setHostName = [](const char* name) { calls.push_back(*name ? -2 : 2); };
     for (bool splitOnly : {false, true})

@@ -276,7 +276,7 @@ TEST(RtcPlayer, ClockSnapsAtCutsAndCatchesUp)
     r.rtc.updateTimeChange();
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.rtc.time, 195.0f);
-    EXPECT_NE(out.find("WARNING: RTC playback: animacja jest z ty\xb3u za d\x9fwi\xeakiem: _time=120.00"),
+    EXPECT_NE(out.find("WARNING: RTC playback: animacja jest z tyłu za dźwiękiem: _time=120.00"),
               std::string::npos)
         << out;
 }

@@ -249,14 +249,14 @@ TEST_F(Passes, InstancesTakeTheCellsTheirSpheresTouch)
     EXPECT_NE(printed.find("buildVis3_computeVisMasksForInstances: 0.0s\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("Wczytany"), std::string::npos);
 
-    // The artists' warnings, in their code page.
+    // The artists' warnings, in their own words (the log writes them in UTF-8).
     scene->visBuildError = 0.0f;
     scene->badPortals.add(eBadPortal());
     testing::internal::CaptureStderr();
     buildVis3_computeVisMasksForInstances();
     const std::string warned = testing::internal::GetCapturedStderr();
-    EXPECT_NE(warned.find("celk\xea/celki, kt\xf3ra/kt\xf3re nie s\xb9 wypuk\xb3" "e."), std::string::npos);
-    EXPECT_NE(warned.find("Zaznaczone je POMARA\xd1" "CZOWYM obwolut\xb9."), std::string::npos);
+    EXPECT_NE(warned.find("celkę/celki, która/które nie są wypukłe."), std::string::npos);
+    EXPECT_NE(warned.find("Zaznaczone je POMARAŃCZOWYM obwolutą."), std::string::npos);
 
     // A scene without cells is left alone.
     eRef<eScene> bare = new eScene();
@@ -288,7 +288,7 @@ TEST_F(Passes, WaterBlendsCollisionOnlyHidesAndBareMeshesGetTheirColour)
     testing::internal::CaptureStdout(); // warnings go to the log
     attachWaterModifiers(g);
     const std::string warned = testing::internal::GetCapturedStdout();
-    EXPECT_NE(warned.find("Materia\xb3 wody musi mie\xe6 w 3dsMax 2 kana\xb3y - teraz ma 1.\n\nMesh '"),
+    EXPECT_NE(warned.find("Materiał wody musi mieć w 3dsMax 2 kanały - teraz ma 1.\n\nMesh '"),
               std::string::npos)
         << warned;
     EXPECT_EQ(waterMtl->getTranspMode(), eMaterial::TM_BLEND);
