@@ -537,5 +537,8 @@ int engineMain(int argc, char** argv, eCreateApplicationFn create)
     engineExit(app);
     // Every shot asked for is on disk, or the run fails (the files named).
     const bool shotsFailed = vidFinishShots();
-    return shotsFailed || g_startupLocal.outputFailed || g_startupLocal.windowLost ? 1 : 0;
+    const int status = shotsFailed || g_startupLocal.outputFailed || g_startupLocal.windowLost ? 1 : 0;
+    if (vidWindowConnectionLost())
+        vidEndWithoutTheDisplay(status);
+    return status;
 }

@@ -455,6 +455,23 @@ const char* vidWindowLost()
     return ws().lost ? vidX11Lost() : nullptr;
 }
 
+bool vidWindowConnectionLost()
+{
+    return ws().lost && vidX11ConnectionLost();
+}
+
+void vidEndWithoutTheDisplay(int status)
+{
+    // Xlib's display lock stays with the call that met the broken
+    // connection; the GL library's exit handler (a library destructor, run
+    // by exit()) takes that lock to let the display go, and would wait for
+    // ever. What the game had to finish (its saves, shots, sound file) was
+    // finished in order before this.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 bool vidWindowTakeFocusChange(bool* gained)
 {
     WindowState& s = ws();

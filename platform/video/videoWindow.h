@@ -31,6 +31,14 @@ bool vidWindowCloseRequested();
 // Why the window was lost (the display went away, another program destroyed
 // the window), or null while it stands: the game should end with an error.
 const char* vidWindowLost();
+// The connection to the display itself is gone. The graphics libraries
+// that drew on it cannot be let go any more: their exit handlers wait for
+// ever on the dead connection, deaf to SIGTERM. The program ends without
+// them (vidEndWithoutTheDisplay) once it has ended in order.
+bool vidWindowConnectionLost();
+// Ends the process with status, its output flushed, running no exit handler
+// of the libraries that drew on the lost display.
+[[noreturn]] void vidEndWithoutTheDisplay(int status);
 // The oldest focus change of the window not yet taken: true with *gained
 // set (true: the window got the keyboard's focus, false: it lost it); false
 // when there is none or no window.

@@ -20,6 +20,7 @@ struct X11WatchState
     ::Window window = 0;
     XErrorHandler previousErrors = nullptr;
     std::atomic<const char*> lost{nullptr};
+    std::atomic<bool> connectionLost{false};
 };
 X11WatchState g_x11;
 
@@ -37,6 +38,7 @@ void onIOErrorExit(Display*, void*)
 {
     const char* none = nullptr;
     g_x11.lost.compare_exchange_strong(none, "the connection to the X server was lost");
+    g_x11.connectionLost = true;
 }
 
 // A request on the window that another client destroyed fails; any other
@@ -64,6 +66,7 @@ bool vidX11Watch(SDL_Window* window)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return false;
     g_x11.lost = nullptr;
+    g_x11.connectionLost = false;
     g_x11.display = info.info.x11.display;
     g_x11.window = info.info.x11.window;
     XSetIOErrorHandler(&onIOError);
@@ -77,4 +80,9 @@ bool vidX11Watch(SDL_Window* window)
 const char* vidX11Lost()
 {
     return g_x11.lost.load();
+}
+
+bool vidX11ConnectionLost()
+{
+    return g_x11.connectionLost.load();
 }

@@ -14,3 +14,5 @@ struct SDL_Window;
 bool vidX11Watch(SDL_Window* window);
 // Why the display or the window was lost, or null while both stand.
 const char* vidX11Lost();
+// The connection itself was lost (not only the window).
+bool vidX11ConnectionLost();

@@ -1,7 +1,7 @@
 // The game in a window whose display goes away: the X server killed, or the
 // window destroyed by another program. The game ends in order with one line
 // saying why and status 1 (as closing the window ends it with 0), never with
-// Xlib's own lines or an abort. Each case runs the game program on an X
+// Xlib's own lines, an abort or a hang, whichever renderer SDL draws with. Each case runs the game program on an X
 // server of its own, which the test kills; it runs in the window test, under
 // xvfb-run, and skips elsewhere.
 #include "support/TestSupport.h"
@@ -103,24 +103,29 @@ struct OwnServer
     ~OwnServer() { kill(); }
 };
 
-// The game on its own server, until its level has loaded.
+// The game on its own server, until its level has loaded; renderer names
+// SDL's renderer, or null for SDL's own choice (its OpenGL one where the
+// server offers GLX, as Xvfb does).
 struct WindowedGame
 {
     pid_t pid = -1;
     std::string log;
-    WindowedGame(const std::string& display, const char* tag)
+    WindowedGame(const std::string& display, const char* tag, const char* renderer)
     {
         // Everything the child needs is made before the fork: it only
         // redirects its output and starts the game.
         const std::string dir = makeTempDir(tag);
         log = dir + "/log.txt";
         const std::string game = binaryDir() + "/main/game", disc = "-disc=" + binaryDir() + "/disc",
-                          saves = "-savedir=" + dir + "/saves", displayVar = "DISPLAY=" + display;
+                          saves = "-savedir=" + dir + "/saves", displayVar = "DISPLAY=" + display,
+                          rendererVar = std::string("SDL_RENDER_DRIVER=") + (renderer ? renderer : "");
         std::vector<char*> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "SDL_RENDER_DRIVER=", 18) != 0)
                 env.push_back(*e);
         env.push_back(const_cast<char*>(displayVar.c_str()));
+        if (renderer)
+            env.push_back(const_cast<char*>(rendererVar.c_str()));
         env.push_back(nullptr);
         const char* argv[] = {game.c_str(), disc.c_str(), saves.c_str(), "-window", "-noaudio", "levels/gallery",
                               nullptr};
@@ -188,15 +193,22 @@ TEST(WindowGameLost, TheDisplayGoingAwayEndsTheGameWithOneLine)
 {
     if (!windowTests())
         GTEST_SKIP() << "needs a display: the window test runs under xvfb-run";
+    // With SDL's own renderer (OpenGL) the graphics library's exit handler
+    // once waited for ever on the dead connection after the game had ended
+    // in order; the software renderer never showed it.
     struct Case
     {
         const char* what;
         bool killServer;
+        const char* renderer;
         const char* says;
     };
     const Case cases[] = {
-        {"the X server killed", true, "Error: -window: the connection to the X server was lost; the game ends."},
-        {"the window destroyed by another program", false,
+        {"the X server killed, SDL's own renderer", true, nullptr,
+         "Error: -window: the connection to the X server was lost; the game ends."},
+        {"the X server killed, the software renderer", true, "software",
+         "Error: -window: the connection to the X server was lost; the game ends."},
+        {"the window destroyed by another program", false, nullptr,
          "Error: -window: the window was destroyed by another program; the game ends."},
     };
     for (const Case& c : cases)
@@ -204,7 +216,7 @@ TEST(WindowGameLost, TheDisplayGoingAwayEndsTheGameWithOneLine)
         SCOPED_TRACE(c.what);
         OwnServer server;
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-        WindowedGame game(server.display, "windowlost");
+        WindowedGame game(server.display, "windowlost", c.renderer);
         ASSERT_TRUE(pollUntil([&] { return game.loaded(); })) << fileText(game.log);
         if (c.killServer)
             server.kill();
@@ -215,6 +227,7 @@ TEST(WindowGameLost, TheDisplayGoingAwayEndsTheGameWithOneLine)
         EXPECT_EQ(status, 1) << text;
         EXPECT_EQ(countOf(text, c.says), 1) << text;
         EXPECT_EQ(countOf(text, "Error:"), 1) << text;
+        EXPECT_NE(text.find("theEnd"), std::string::npos) << text; // ended in order
         EXPECT_EQ(text.find("XIO"), std::string::npos) << text;
         EXPECT_EQ(text.find("terminate"), std::string::npos) << text;
     }
