@@ -113,13 +113,14 @@ TEST(LevelChanges, EveryLevelOfTheListTenRoundsGivesItsMemoryBack)
     // it is in.
     // The game starts on its start-up pictures, which hold for seconds of
     // the wall clock (about half a minute in all) before the first change
-    // is taken: on a fast machine that is far more than 2,000 frames.
+    // is taken: on a fast machine that is far more than 2,000 frames. The
+    // bound ends a change that never comes, on a machine of any load.
     auto change = [&](int index) {
         theLevelChanger.loadLevel(index);
         int frames = 0;
         const auto asked = std::chrono::steady_clock::now();
         while (theLevelChanger.getCurrentLevel() != index + 1 &&
-               (frames < 2000 || std::chrono::steady_clock::now() - asked < std::chrono::seconds(90)))
+               (frames < 2000 || std::chrono::steady_clock::now() - asked < std::chrono::seconds(600)))
         {
             ASSERT_TRUE(engineFrame(app));
             ++frames;

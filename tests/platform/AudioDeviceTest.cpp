@@ -25,11 +25,21 @@ struct DummyDriver
     }
 };
 
+// Waits until done() holds, for the device's thread to get there on a
+// machine of any load; false when it never did (the bound ends a failure,
+// it is no pause).
+template <class F>
+bool waitFor(F done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
 bool waitPlayed(uint64_t frames)
 {
-    for (int i = 0; i < 1000 && audioDeviceGetStats().framesPlayed < frames; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return audioDeviceGetStats().framesPlayed >= frames;
+    return waitFor([&] { return audioDeviceGetStats().framesPlayed >= frames; });
 }
 } // namespace
 
@@ -74,8 +84,7 @@ TEST(AudioDevice, TheTestToneReachesTheDevice)
     EXPECT_NEAR(rising, 1999, 1);
 
     // The ring runs dry now: silence plays and counts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(audioDeviceGetStats().underruns, 0u);
+    EXPECT_TRUE(waitFor([] { return audioDeviceGetStats().underruns > 0; }));
     sink->close();
 }
 

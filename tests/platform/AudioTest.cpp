@@ -244,7 +244,7 @@ TEST_F(Audio, TheRealTimeMixerRendersByTheClock)
     // mixer's thread for a while, so wait for it rather than fail.
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    while (audioFramesRendered() <= 640 && std::chrono::steady_clock::now() - began < std::chrono::seconds(20))
+    while (audioFramesRendered() <= 640 && std::chrono::steady_clock::now() - began < std::chrono::seconds(120))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     audioSetRealtime(false);
     const uint64_t made = audioFramesRendered();

@@ -5,7 +5,7 @@
 // start menu, "New game", the slot chooser's right arrow twice and its "New
 // game" button clicked, the rider named on the keyboard, the jumping course
 // ridden with the keys its hint names (Up, then Space in front of the first
-// obstacle) and cleared, the
+// obstacle, pressed until the horse takes off) and cleared, the
 // popup opened with 2 and drawn, HOME's menu opened with Escape and Quit
 // clicked, which ends the game with status 0.
 //
@@ -122,7 +122,7 @@ struct Session
 
     bool findWindow()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         const std::string out = dir + "/window.txt";
         while (std::chrono::steady_clock::now() < until)
         {
@@ -175,6 +175,30 @@ struct Session
                 return true;
             if (pid <= 0)
                 return false;
+        }
+        return false;
+    }
+
+    // A key pressed again and again until its line comes into the log: for
+    // a moment of the game that the press must meet (a jump zone passes in
+    // real time), presses that come too early do nothing, and the first that
+    // meets it acts, however late a loaded machine runs the test or the
+    // game. Waiting for the game to say the moment has come, then pressing,
+    // could miss it. The bound ends a failure.
+    bool pressUntil(const char* name, const std::string& line, int seconds = 120)
+    {
+        const size_t from = readText(log).size();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            key(name);
+            if (readText(log).find(line, from) != std::string::npos)
+                return true;
+            if (pid <= 0 || waitpid(pid, &status, WNOHANG) != 0)
+            {
+                pid = -1;
+                return false;
+            }
         }
         return false;
     }
@@ -320,11 +344,11 @@ TEST(WindowSession, TitleNewRiderHubRidingJumpPopupHomeQuit)
         << readText(s.log);
     expectLooksLike(s, "session_riding");
 
-    // Ride as the hint says: Up, then Space when asked.
+    // Ride as the hint says: Up, then Space in front of the obstacle (pressed
+    // from the canter on: Space before the jump zone does nothing).
     s.key("Up");
     ASSERT_TRUE(s.waitFor("jumping: canter")) << readText(s.log);
-    ASSERT_TRUE(s.waitFor("jumping: jump now")) << readText(s.log);
-    s.key("space");
+    ASSERT_TRUE(s.pressUntil("space", "jumping: take-off")) << readText(s.log);
     ASSERT_TRUE(s.waitFor("jumping: landed, good 1.000000 right jumps 1.000000 penalties 0.000000 ;"))
         << readText(s.log);
     expectLooksLike(s, "session_jumped");

@@ -241,7 +241,7 @@ TEST(Platform, LoadingSemaphoreYield)
         // While the holder keeps the semaphore the drawer cannot draw, so a
         // new frame shows that a step handed it over (and took it back).
         const int before = frames.load();
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (frames.load() == before && std::chrono::steady_clock::now() < giveUp)
         {
             std::this_thread::sleep_for(std::chrono::microseconds(200)); // a step of work

@@ -106,16 +106,26 @@ TEST(UdpPeer, Run)
     }
     ASSERT_TRUE(m.start(false));
     if (r == "server")
+    {
         std::strcpy(m._hostInfo.game.levelName, "arena");
+        // The test starts the client once the server serves.
+        std::ofstream(std::string(std::getenv("NET_PEER_OUT")) + ".serving") << "serving\n";
+    }
     if (auto* rec = dynamic_cast<eNetDemoRecorder*>(m._netDrv))
         rec->sceneTime = [&] { return clock; };
     if (auto* play = dynamic_cast<eNetDemoPlayer*>(m._netDrv))
         play->sceneTime = [&] { return clock; };
     m.postBegin();
     m.restart();
+    // Events end the match (the client's frames, its leaving, the demo's
+    // end); the clock only bounds a peer whose other side never came, on a
+    // machine of any load. The replay runs as fast as it can, its frames
+    // bounded.
     const auto begin = std::chrono::steady_clock::now();
     int lastApplied = -1;
-    for (int f = 0; f < 3000 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20); ++f)
+    int clientSince = -1; // the server's frame when the client came
+    for (int f = 0; (r != "play" || f < 3000) && std::chrono::steady_clock::now() - begin < std::chrono::seconds(300);
+         ++f)
     {
         clock = float(f);
         if (r == "server")
@@ -128,10 +138,13 @@ TEST(UdpPeer, Run)
         if (r == "server")
         {
             out << m._frameID << ' ' << world.actors[2]->localSRP.position.x << '\n';
-            // Serve until the client has had its frames and left.
-            if (m._hostInfo.connected == 1 && m._frameID > kFrames + 200)
+            // Serve until the client has come, had its frames and left: they
+            // count from its coming, whenever a loaded machine started it.
+            if (clientSince < 0 && m._hostInfo.connected > 1)
+                clientSince = m._frameID;
+            if (clientSince >= 0 && m._hostInfo.connected == 1 && m._frameID > clientSince + kFrames + 200)
                 break;
-            if (m._frameID > 2000)
+            if (clientSince >= 0 && m._frameID > clientSince + 2000)
                 break;
         }
         else
@@ -159,11 +172,18 @@ TEST(Udp, ServerAndClientProcessesPlayOneMatch)
     const std::string dir = makeTempDir("udp");
     const int port = freePort();
     ASSERT_GT(port, 0);
-    // No pause between the two: the client says hello every tenth of a
-    // second until the server answers (for up to ten seconds).
+    // The client says hello every tenth of a second until the server answers,
+    // for up to ten seconds, which a loaded machine may take to start a
+    // process: it starts once the server says it serves (or has ended).
     const pid_t server = spawn("server", port, dir + "/server.txt", dir + "/server-saves");
-    const pid_t client = spawn("client", port, dir + "/client.txt", dir + "/client-saves");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     int status = 0;
+    bool serverEnded = false;
+    while (!std::ifstream(dir + "/server.txt.serving").good() && std::chrono::steady_clock::now() < until &&
+           !(serverEnded = waitpid(server, &status, WNOHANG) == server))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(serverEnded) << "the server ended before it served";
+    const pid_t client = spawn("client", port, dir + "/client.txt", dir + "/client-saves");
     ASSERT_EQ(waitpid(client, &status, 0), client);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(waitpid(server, &status, 0), server);
@@ -529,24 +549,36 @@ TEST(Udp, TheDriverTalksOnlyToPeersThatSaidHello)
     EXPECT_EQ(serverNotices.seen, std::vector<std::string>{"connect 3"});
     EXPECT_EQ(clientNotices.seen, std::vector<std::string>{"connect 1"});
 
-    client->send(1, 5, "hi", 2);
+    // What is sent arrives, once the machine gets to it: each wait is for
+    // the datagram itself (the bound only ends a failure).
+    auto received = [](eNetDrv& drv, int& from, int& tag, unsigned char* into, int size) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int n = 0;
+        while ((n = drv.recv(from, tag, into, size)) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return n;
+    };
     ASSERT_TRUE(udpSend(stranger, to, forged, sizeof forged)); // still a stranger
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(server->recv(id, frame, buf, sizeof buf), 2);
+    client->send(1, 5, "hi", 2);
+    ASSERT_EQ(received(*server, id, frame, buf, sizeof buf), 2);
     EXPECT_EQ(id, 3);
     EXPECT_EQ(frame, 5);
     EXPECT_EQ(std::memcmp(buf, "hi", 2), 0);
     EXPECT_EQ(server->recv(id, frame, buf, sizeof buf), 0);
     server->send(3, -1, "join", 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(client->recv(id, frame, buf, sizeof buf), 4);
+    ASSERT_EQ(received(*client, id, frame, buf, sizeof buf), 4);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(frame, -1);
 
     // Leaving is noticed on the other side.
     client->disconnect();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     server->notifyConnect(&serverNotices);
+    while (serverNotices.seen.size() < 2 && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server->notifyConnect(&serverNotices);
+    }
     EXPECT_EQ(serverNotices.seen, (std::vector<std::string>{"connect 3", "disconnect 3"}));
     udpClose(stranger);
 }

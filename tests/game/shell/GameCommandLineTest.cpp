@@ -5,6 +5,7 @@
 
 #include "platform/options/options.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -336,7 +338,11 @@ bool catches(pid_t pid, int signal)
 
 // SIGTERM is the power button (status 0); Ctrl-C ends the game with 130.
 // The handler is there from the start: a SIGTERM in the first moments of
-// start-up, long before the first frame, still ends the game in order.
+// start-up, long before the first frame, still ends the game in order. To be
+// sure the signal comes before the first frame on a machine of any speed, the
+// early game writes its log into a pipe of one page that nobody reads until
+// the signal is sent: it cannot get past the first page of its start-up
+// (files opened, the level loading), which comes before its first frame.
 TEST(GameCommandLine, SignalsEndTheGameInOrder)
 {
     struct Case
@@ -347,48 +353,69 @@ TEST(GameCommandLine, SignalsEndTheGameInOrder)
     };
     for (const Case c : {Case{SIGTERM, 0, false}, Case{SIGINT, 130, false}, Case{SIGTERM, 0, true}})
     {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.early ? " early" : ""));
         const std::string dir = makeTempDir("signals");
         const std::string log = dir + "/log.txt";
+        int held[2] = {-1, -1};
+        if (c.early)
+        {
+            ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
+            ASSERT_GE(::fcntl(held[1], F_SETPIPE_SZ, 4096), 0);
+        }
+        const std::string discArg = "-disc=" + disc(), shots = "-shots=" + dir;
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0)
         {
-            const std::string discArg = "-disc=" + disc(), shots = "-shots=" + dir;
-            if (!std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
+            if (c.early ? ::dup2(held[1], 1) < 0 || ::dup2(held[1], 2) < 0
+                        : !std::freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0)
                 _exit(99);
-            execl(game().c_str(), game().c_str(), discArg.c_str(), shots.c_str(), "-frames=0", "-realtime",
+            // -evf names every file opened: pages of log before the first frame.
+            execl(game().c_str(), game().c_str(), discArg.c_str(), shots.c_str(), "-frames=0", "-realtime", "-evf",
                   "levels/gallery", static_cast<char*>(nullptr));
             _exit(98);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // Bounds on a game that never gets there, not pauses.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        std::string out;
         if (c.early)
         {
-            // 50 ms in, once the program (not the shell of exec) runs: the
-            // handler must already be installed.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::close(held[1]);
+            // Once the program (not the shell of exec) runs, the handler is
+            // installed; the game is held before its first frame.
             while (!catches(pid, c.signal) && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(catches(pid, c.signal));
             EXPECT_FALSE(fs::exists(dir + "/frame_000000.png")) << "the signal should come before the first frame";
+            kill(pid, c.signal);
+            // Now the log is read, and the game goes on to end in order.
+            char buf[65536];
+            for (ssize_t n; (n = ::read(held[0], buf, sizeof buf)) != 0;)
+                if (n > 0)
+                    out.append(buf, size_t(n));
+                else if (errno != EINTR)
+                    break;
+            ::close(held[0]);
         }
         else
         {
             // Once frames come, the signal; the game serves it at the frame's end.
             while (!fs::exists(dir + "/frame_000003.png") && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(pid, c.signal);
         }
-        kill(pid, c.signal);
         int raw = 0;
         pid_t ended = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((ended = waitpid(pid, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        while ((ended = waitpid(pid, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!c.early)
+            out = readFile(log);
         if (ended == 0)
         {
             kill(pid, SIGKILL);
             waitpid(pid, &raw, 0);
-            FAIL() << "the game did not end on signal " << c.signal << ":\n" << readFile(log);
+            FAIL() << "the game did not end on signal " << c.signal << ":\n" << out;
         }
-        const std::string out = readFile(log);
         ASSERT_TRUE(WIFEXITED(raw)) << out;
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << out;
         EXPECT_NE(out.find("Power off going DOWN, Down, down...\n"), std::string::npos) << out;
