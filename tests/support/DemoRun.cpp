@@ -84,7 +84,7 @@ int countOf(const std::string& text, const std::string& what)
 
 std::string faultLines(const std::string& log, const std::vector<std::string>& more)
 {
-    std::vector<std::string> marks = {"WARNING", "Warning", "wody musi mie\xe6", "is out of boundaty", " in RUNTIME.",
+    std::vector<std::string> marks = {"WARNING", "Warning", "wody musi mieć", "is out of boundaty", " in RUNTIME.",
                                       "FATAL",   "ERROR",   "Error"};
     marks.insert(marks.end(), more.begin(), more.end());
     std::string out;
