@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include <sys/resource.h>
@@ -23,8 +24,11 @@ namespace {
     throw eFatalError(message);
 }
 
+// Tests that run two games at once (the network's peers) make their folders
+// from two threads.
 struct TempDirs
 {
+    std::mutex lock;
     std::vector<std::string> dirs;
     ~TempDirs()
     {
@@ -60,6 +64,7 @@ std::string makeTempDir(const char* tag)
     buf.push_back(0);
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed");
+    std::lock_guard<std::mutex> hold(g_tempDirs.lock);
     g_tempDirs.dirs.push_back(buf.data());
     return buf.data();
 }
